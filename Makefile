@@ -1,0 +1,58 @@
+# The two commands of the README: `make run` and `make test`. Both install
+# what is missing first.
+
+PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev \
+            nlohmann-json3-dev libcli11-dev \
+            g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+            wine wine64 libwine-dev wine64-tools xvfb xauth
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+NATIVE := build/native
+
+.PHONY: all deps build run test bench asan mingw clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	  else \
+	    echo "Missing Debian packages:$$missing"; \
+	    echo "Install them with: sudo apt-get install$$missing"; exit 1; \
+	  fi; \
+	fi
+
+$(NATIVE)/build.ninja: | deps
+	cmake --preset native >/dev/null
+
+build: deps $(NATIVE)/build.ninja
+	cmake --build --preset native -j $(JOBS)
+
+run: build
+	$(NATIVE)/bin/symprops run examples/Door.sym --script examples/Door.script \
+	    --registry $(NATIVE)/example-registry.json --out $(NATIVE)/Door.out.sym
+	@echo "The document as the session left it: $(NATIVE)/Door.out.sym"
+
+test: build
+	ctest --preset native -j $(JOBS)
+
+bench: build
+	@for b in $(NATIVE)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+asan: deps
+	cmake --preset native-asan >/dev/null
+	cmake --build --preset native-asan -j $(JOBS)
+	ctest --preset native-asan -j $(JOBS)
+
+mingw: deps
+	cmake --preset mingw >/dev/null
+	cmake --build --preset mingw -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,44 @@
+// No failure leaves a procedure: every body runs inside Guard, which hands
+// what it caught to the host's error reporter under the procedure's
+// identifying text and returns normally.
+#pragma once
+
+#include "platform/Failure.h"
+
+#include <string>
+#include <utility>
+
+namespace command {
+
+// Hands one failure to the ErrorReporter with style 48, 0 and 0. A reporter
+// that is missing or fails itself is passed over: reporting never throws.
+void ReportFailure(const std::string& procedure, const platform::Failure& failure) noexcept;
+// A failure the system detects itself, with its own description.
+void ReportOwnFailure(const std::string& procedure, const std::string& description) noexcept;
+// The Failure that stands for whatever is being handled in a catch block.
+platform::Failure CurrentFailure() noexcept;
+
+// Runs body; on a failure reports it and returns false.
+template <class Body>
+bool Guard(const std::string& procedure, Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (...) {
+        ReportFailure(procedure, CurrentFailure());
+        return false;
+    }
+}
+
+// A function's body: on a failure reports it and returns the neutral result.
+template <class Result, class Body>
+Result GuardResult(const std::string& procedure, Result neutral, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        ReportFailure(procedure, CurrentFailure());
+        return neutral;
+    }
+}
+
+}  // namespace command

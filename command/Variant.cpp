@@ -1,0 +1,88 @@
+#include "command/Variant.h"
+
+#include "platform/Failure.h"
+#include "platform/Locale.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+#include <cmath>
+
+namespace command {
+namespace {
+
+constexpr std::int32_t kInvalidUseOfNull = 94;
+
+platform::LocaleApi& Locale() {
+    auto* locale = platform::Current().locale;
+    if (!locale) platform::Raise(platform::kObjectNotSet);
+    return *locale;
+}
+
+[[noreturn]] void Mismatch() { platform::Raise(platform::kTypeMismatch); }
+
+}  // namespace
+
+bool ToBool(const Variant& v) {
+    switch (v.vt) {
+        case vtEmpty: return false;
+        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtI2:
+        case vtI4:
+        case vtCy:
+        case vtBool: return v.i != 0;
+        case vtR4:
+        case vtR8:
+        case vtDate: return v.d != 0;
+        case vtBstr: {
+            // The English words are always understood, then any number.
+            const std::string lower = platform::ToLower(v.s);
+            if (lower == "true" || lower == "#true#") return true;
+            if (lower == "false" || lower == "#false#") return false;
+            return Locale().TextToDouble(v.s) != 0;
+        }
+        default: Mismatch();
+    }
+}
+
+std::string ToText(const Variant& v) {
+    switch (v.vt) {
+        case vtEmpty: return {};
+        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtI2:
+        case vtI4: return std::to_string(v.i);
+        case vtR4: return Locale().SingleToText(static_cast<float>(v.d));
+        case vtR8: return Locale().DoubleToText(v.d);
+        case vtCy: return Locale().CurrencyToText(v.i);
+        case vtDate: return Locale().DateToText(v.d);
+        case vtBstr: return v.s;
+        case vtBool: return v.i ? "True" : "False";
+        default: Mismatch();
+    }
+}
+
+double ToDouble(const Variant& v) {
+    switch (v.vt) {
+        case vtEmpty: return 0;
+        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtI2:
+        case vtI4:
+        case vtBool: return static_cast<double>(v.i);
+        case vtCy: return static_cast<double>(v.i) / 10000.0;
+        case vtR4:
+        case vtR8:
+        case vtDate: return v.d;
+        case vtBstr: return Locale().TextToDouble(v.s);
+        default: Mismatch();
+    }
+}
+
+std::int32_t ToLong(const Variant& v) {
+    switch (v.vt) {
+        case vtI2:
+        case vtI4:
+        case vtBool: return static_cast<std::int32_t>(v.i);
+        default: return platform::RoundToInt32(ToDouble(v));
+    }
+}
+
+}  // namespace command

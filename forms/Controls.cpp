@@ -1,0 +1,552 @@
+#include "forms/Controls.h"
+
+#include "forms/Form.h"
+#include "platform/Failure.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace forms {
+
+using platform::Failure;
+
+namespace {
+constexpr std::int32_t kNoSuchProperty = 438;
+constexpr std::int32_t kTextReadOnly = 383;
+constexpr std::int32_t kInvalidPropertyValue = 380;
+constexpr int kTabHeaderHeight = 360;  // twips taken by the row of tabs
+constexpr int kTabBorder = 60;
+}  // namespace
+
+Control::Control(Form& form, std::string name, Kind kind, Control* container)
+    : form_(form), name_(std::move(name)), kind_(kind), container_(container) {
+    form_.Register(this);
+}
+
+void Control::Notify(Prop prop) {
+    if (auto* view = form_.GetView()) view->Changed(*this, prop);
+}
+
+void Control::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Notify(Prop::Enabled);
+}
+
+void Control::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    Notify(Prop::Visible);
+}
+
+bool Control::Usable() const {
+    for (const Control* c = this; c; c = c->container_)
+        if (!c->enabled_ || !c->visible_) return false;
+    return true;
+}
+
+void Control::SetLeft(int v) { Move(v, top_, width_, height_); }
+void Control::SetTop(int v) { Move(left_, v, width_, height_); }
+void Control::SetWidth(int v) { Move(left_, top_, v, height_); }
+void Control::SetHeight(int v) { Move(left_, top_, width_, v); }
+
+void Control::Move(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Notify(Prop::Geometry);
+}
+
+void Control::SetFontName(const std::string& name) {
+    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    font_.name = name;
+    Notify(Prop::Font);
+}
+
+void Control::SetFontSize(double size) {
+    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    font_.size = size;
+    Notify(Prop::Font);
+}
+
+void Control::SetFontCharset(int charset) {
+    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    font_.charset = charset;
+    Notify(Prop::Font);
+}
+
+void Control::SetMousePointer(int pointer) {
+    if (mousePointer_ == pointer) return;
+    mousePointer_ = pointer;
+    Notify(Prop::Pointer);
+}
+
+void Control::SetFocus() {
+    if (!focusable_ || !Usable()) platform::Raise(platform::kInvalidProcedureCall);
+    form_.SetFocusTo(this);
+}
+
+// ---------------------------------------------------------------- check box
+
+CheckBox::CheckBox(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::CheckBox, container) {
+    focusable_ = true;
+}
+
+void CheckBox::SetValue(int value) {
+    if (value != 0 && value != 1) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    if (value_ == value) return;
+    value_ = value;
+    Notify(Prop::Value);
+    Fire(Click);
+}
+
+void CheckBox::SetCaption(const std::string& text) {
+    caption = text;
+    Notify(Prop::Caption);
+}
+
+// ------------------------------------------------------------ option button
+
+OptionButton::OptionButton(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::OptionButton, container) {
+    focusable_ = true;
+}
+
+void OptionButton::SetValue(bool value) {
+    if (value_ == value) return;
+    value_ = value;
+    Notify(Prop::Value);
+    if (!value) return;
+    for (Control* c : Owner().Controls()) {
+        if (c == this || c->GetKind() != Kind::OptionButton || c->Container() != Container()) continue;
+        auto* other = static_cast<OptionButton*>(c);
+        if (other->value_) {
+            other->value_ = false;
+            other->Notify(Prop::Value);
+        }
+    }
+    Fire(Click);
+}
+
+void OptionButton::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
+// ----------------------------------------------------------------- text box
+
+namespace {
+// Replaces characters [start, start + length) of text by insert.
+std::string Splice(const std::string& text, int start, int length, const std::string& insert) {
+    const int n = platform::CharCount(text);
+    start = std::clamp(start, 0, n);
+    length = std::clamp(length, 0, n - start);
+    return platform::CharSlice(text, 0, start) + insert + platform::CharSlice(text, start + length, n);
+}
+}  // namespace
+
+TextBox::TextBox(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::TextBox, container) {
+    focusable_ = true;
+}
+
+void TextBox::SetText(const std::string& text) {
+    if (text_ == text) return;
+    text_ = text;
+    selStart_ = std::min(selStart_, platform::CharCount(text_));
+    selLength_ = 0;
+    Notify(Prop::Text);
+    Fire(Change);
+}
+
+void TextBox::SetSelStart(int start) {
+    selStart_ = std::clamp(start, 0, platform::CharCount(text_));
+    selLength_ = 0;
+    Notify(Prop::Selection);
+}
+
+void TextBox::SetSelLength(int length) {
+    selLength_ = std::clamp(length, 0, platform::CharCount(text_) - selStart_);
+    Notify(Prop::Selection);
+}
+
+void TextBox::ReplaceSelection(const std::string& text) {
+    const std::string next = Splice(text_, selStart_, selLength_, text);
+    const int caret = selStart_ + platform::CharCount(text);
+    SetText(next);
+    selStart_ = std::min(caret, platform::CharCount(text_));
+    selLength_ = 0;
+}
+
+// ---------------------------------------------------------------- combo box
+
+ComboBox::ComboBox(Form& form, std::string name, ComboStyle style, Control* container)
+    : Control(form, std::move(name), Kind::ComboBox, container), style_(style) {
+    focusable_ = true;
+}
+
+void ComboBox::Clear() {
+    items_.clear();
+    listIndex_ = -1;
+    text_.clear();
+    selStart_ = selLength_ = 0;
+    Notify(Prop::Items);
+}
+
+void ComboBox::AddItem(const std::string& text) {
+    items_.push_back(text);
+    Notify(Prop::Items);
+}
+
+void ComboBox::SetListIndex(int index) {
+    if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    if (listIndex_ == index) return;
+    listIndex_ = index;
+    text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
+    selStart_ = selLength_ = 0;
+    Notify(Prop::Value);
+    Fire(Click);
+}
+
+void ComboBox::SetText(const std::string& text) {
+    if (style_ == ComboStyle::DropDownList) {
+        if (text.empty() && listIndex_ == -1) return;
+        const auto it = std::find(items_.begin(), items_.end(), text);
+        if (it == items_.end()) throw Failure(kTextReadOnly, platform::kOwnSource, "'Text' property is read-only");
+        SetListIndex(static_cast<int>(it - items_.begin()));
+        return;
+    }
+    if (text_ == text) return;
+    text_ = text;
+    const auto it = std::find(items_.begin(), items_.end(), text);
+    listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    selStart_ = std::min(selStart_, platform::CharCount(text_));
+    selLength_ = 0;
+    Notify(Prop::Text);
+    Fire(Change);
+}
+
+void ComboBox::SetSelStart(int start) {
+    selStart_ = std::clamp(start, 0, platform::CharCount(text_));
+    selLength_ = 0;
+}
+
+void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, platform::CharCount(text_) - selStart_); }
+
+void ComboBox::ReplaceSelection(const std::string& text) {
+    if (style_ == ComboStyle::DropDownList) return;
+    const std::string next = Splice(text_, selStart_, selLength_, text);
+    const int caret = selStart_ + platform::CharCount(text);
+    SetText(next);
+    selStart_ = std::min(caret, platform::CharCount(text_));
+    selLength_ = 0;
+}
+
+// ------------------------------------------------- labels, frames, buttons
+
+Label::Label(Form& form, std::string name, Control* container) : Control(form, std::move(name), Kind::Label, container) {}
+
+void Label::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
+Frame::Frame(Form& form, std::string name, Control* container) : Control(form, std::move(name), Kind::Frame, container) {}
+
+void Frame::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
+Button::Button(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::Button, container) {
+    focusable_ = true;
+}
+
+void Button::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
+InvisibleControl::InvisibleControl(Form& form, std::string name) : Control(form, std::move(name), Kind::Invisible) {
+    hasFont_ = false;
+    SetVisible(false);
+}
+
+// ---------------------------------------------------------------- tab strip
+
+TabStrip::TabStrip(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::TabStrip, container) {
+    focusable_ = true;
+}
+
+void TabStrip::AddTab(const std::string& key, const std::string& caption) {
+    tabs_.push_back({key, caption});
+    Notify(Prop::Items);
+}
+
+void TabStrip::SetTabCaption(int index, const std::string& caption) {
+    if (index < 1 || index > TabCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    tabs_[static_cast<std::size_t>(index - 1)].caption = caption;
+    Notify(Prop::Items);
+}
+
+void TabStrip::Select(int index) {
+    if (index < 1 || index > TabCount()) platform::Raise(platform::kInvalidProcedureCall);
+    if (selected_ == index) return;
+    selected_ = index;
+    Notify(Prop::Value);
+    Fire(Click);
+}
+
+void TabStrip::UserSelect(int index) {
+    if (index < 1 || index > TabCount()) platform::Raise(platform::kInvalidProcedureCall);
+    if (selected_ != index) {
+        selected_ = index;
+        Notify(Prop::Value);
+    }
+    Fire(Click);
+}
+
+int TabStrip::ClientLeft() const { return Left() + kTabBorder; }
+int TabStrip::ClientTop() const { return Top() + kTabHeaderHeight; }
+int TabStrip::ClientWidth() const { return std::max(0, Width() - 2 * kTabBorder); }
+int TabStrip::ClientHeight() const { return std::max(0, Height() - kTabHeaderHeight - kTabBorder); }
+
+// ---------------------------------------------------------------- list view
+
+namespace {
+// The headless answer to a list's pixel questions: fixed row heights.
+class FixedRowGeometry : public ListGeometry {
+public:
+    static constexpr double kHeader = 285;
+    static constexpr double kRow = 255;
+    explicit FixedRowGeometry(ListView& list) : list_(list) {}
+    int VisibleRows() {
+        const int n = static_cast<int>((list_.Height() - kHeader) / kRow);
+        return std::max(1, n);
+    }
+    int HitTest(double, double y) override {
+        if (y < kHeader || list_.RowCount() == 0) return 0;
+        const int row = list_.TopRow() + static_cast<int>((y - kHeader) / kRow);
+        return row <= list_.RowCount() ? row : 0;
+    }
+    int FirstVisibleRow() override { return list_.RowCount() ? list_.TopRow() : 0; }
+    double RowTop(int row) override { return kHeader + (row - list_.TopRow()) * kRow; }
+    void EnsureVisible(int row) override {
+        if (row < list_.TopRow()) list_.SetTopRow(row);
+        else if (row >= list_.TopRow() + VisibleRows()) list_.SetTopRow(row - VisibleRows() + 1);
+    }
+
+private:
+    ListView& list_;
+};
+}  // namespace
+
+ListView::ListView(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::ListView, container) {
+    focusable_ = true;
+}
+
+ListGeometry& ListView::Geometry() {
+    if (geometry_) return *geometry_;
+    if (!fixedGeometry_) fixedGeometry_ = std::make_unique<FixedRowGeometry>(*this);
+    return *fixedGeometry_;
+}
+
+void ListView::SetTopRow(int row) {
+    topRow_ = std::max(1, std::min(row, std::max(1, RowCount())));
+    Notify(Prop::Rows);
+}
+
+void ListView::AddColumn(const std::string& text, int width) {
+    columns.push_back({text, width});
+    Notify(Prop::Rows);
+}
+
+void ListView::FixMarks() {
+    const int n = RowCount();
+    if (current_ > n) current_ = n;
+    if (current_ == 0 && n > 0) current_ = 1;
+    if (selected_ > n) selected_ = 0;
+    if (topRow_ > std::max(1, n)) topRow_ = std::max(1, n);
+}
+
+int ListView::AddRow(const std::string& text) {
+    rows_.push_back({text, {}});
+    FixMarks();
+    Notify(Prop::Rows);
+    return RowCount();
+}
+
+void ListView::InsertRow(int position, const std::string& text) {
+    if (position < 1 || position > RowCount() + 1) platform::Raise(platform::kSubscriptOutOfRange);
+    rows_.insert(rows_.begin() + (position - 1), Row{text, {}});
+    if (current_ >= position) ++current_;
+    if (selected_ >= position) ++selected_;
+    FixMarks();
+    Notify(Prop::Rows);
+}
+
+void ListView::RemoveRow(int row) {
+    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    rows_.erase(rows_.begin() + (row - 1));
+    if (selected_ == row) selected_ = 0;
+    else if (selected_ > row) --selected_;
+    if (current_ > row) --current_;
+    FixMarks();
+    Notify(Prop::Rows);
+}
+
+void ListView::ClearRows() {
+    rows_.clear();
+    current_ = selected_ = 0;
+    topRow_ = 1;
+    Notify(Prop::Rows);
+}
+
+void ListView::SetRowText(int row, const std::string& text) {
+    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    rows_[static_cast<std::size_t>(row - 1)].text = text;
+    Notify(Prop::Rows);
+}
+
+void ListView::SetSubItem(int row, int index, const std::string& text) {
+    if (row < 1 || row > RowCount() || index < 1) platform::Raise(platform::kSubscriptOutOfRange);
+    auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
+    if (static_cast<int>(subs.size()) < index) subs.resize(static_cast<std::size_t>(index));
+    subs[static_cast<std::size_t>(index - 1)] = text;
+    Notify(Prop::Rows);
+}
+
+std::string ListView::SubItem(int row, int index) const {
+    if (row < 1 || row > RowCount() || index < 1) platform::Raise(platform::kSubscriptOutOfRange);
+    const auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
+    if (index > static_cast<int>(subs.size()) || !subs[static_cast<std::size_t>(index - 1)]) return {};
+    return *subs[static_cast<std::size_t>(index - 1)];
+}
+
+int ListView::FindItem(const std::string& text) const {
+    for (int r = 1; r <= RowCount(); ++r)
+        if (platform::EqualsIgnoreCase(rows_[static_cast<std::size_t>(r - 1)].text, text)) return r;
+    return 0;
+}
+
+void ListView::SelectRow(int row) {
+    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    selected_ = current_ = row;
+    Notify(Prop::Selection);
+}
+
+void ListView::Unselect() {
+    selected_ = 0;
+    Notify(Prop::Selection);
+}
+
+// --------------------------------------------------------------------- grid
+
+Grid::Grid(Form& form, std::string name, int rows, int cols, Control* container)
+    : Control(form, std::move(name), Kind::Grid, container), cols_(cols) {
+    focusable_ = true;
+    SetRows(rows);
+    colWidths.assign(static_cast<std::size_t>(cols), 960);
+}
+
+void Grid::SetRows(int rows) {
+    if (rows < 0) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    cells_.resize(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols_)));
+    colors_.resize(static_cast<std::size_t>(rows), std::vector<std::uint32_t>(static_cast<std::size_t>(cols_), kDefaultBackColor));
+    row_ = std::min(row_, std::max(0, rows - 1));
+    rowSel_ = std::min(rowSel_, std::max(0, rows - 1));
+    Notify(Prop::Rows);
+}
+
+void Grid::SetColWidth(int col, int width) {
+    if (col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+    colWidths[static_cast<std::size_t>(col)] = width;
+    Notify(Prop::Geometry);
+}
+
+void Grid::CheckCell(int row, int col) const {
+    if (row < 0 || row >= Rows() || col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+}
+
+const std::string& Grid::TextMatrix(int row, int col) const {
+    CheckCell(row, col);
+    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void Grid::SetTextMatrix(int row, int col, const std::string& text) {
+    CheckCell(row, col);
+    cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+    Notify(Prop::Cells);
+}
+
+std::uint32_t Grid::CellBackColorAt(int row, int col) const {
+    CheckCell(row, col);
+    return colors_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void Grid::SetCellBackColor(std::uint32_t rgb) {
+    CheckCell(row_, col_);
+    colors_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(col_)] = rgb;
+    Notify(Prop::Cells);
+}
+
+void Grid::SetRow(int row) {
+    if (row < 0 || row >= Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    const bool changed = row_ != row || rowSel_ != row || colSel_ != col_;
+    row_ = rowSel_ = row;
+    colSel_ = col_;
+    if (!changed) return;
+    Notify(Prop::Selection);
+    Fire(SelChange);
+}
+
+void Grid::SetCol(int col) {
+    if (col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+    const bool changed = col_ != col || colSel_ != col || rowSel_ != row_;
+    col_ = colSel_ = col;
+    rowSel_ = row_;
+    if (!changed) return;
+    Notify(Prop::Selection);
+    Fire(SelChange);
+}
+
+void Grid::SetRowSel(int row) {
+    if (row < 0 || row >= Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (rowSel_ == row) return;
+    rowSel_ = row;
+    Notify(Prop::Selection);
+    Fire(SelChange);
+}
+
+void Grid::AddItem(const std::string& tabbedTexts, int position) {
+    if (position == -1) position = Rows();
+    if (position < 0 || position > Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    std::vector<std::string> texts(static_cast<std::size_t>(cols_));
+    std::size_t col = 0, start = 0;
+    for (std::size_t i = 0; i <= tabbedTexts.size() && col < texts.size(); ++i) {
+        if (i == tabbedTexts.size() || tabbedTexts[i] == '\t') {
+            texts[col++] = tabbedTexts.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    cells_.insert(cells_.begin() + position, std::move(texts));
+    colors_.insert(colors_.begin() + position, std::vector<std::uint32_t>(static_cast<std::size_t>(cols_), kDefaultBackColor));
+    Notify(Prop::Rows);
+}
+
+void Grid::RemoveItem(int row) {
+    // The classic grid refuses to remove its last non-fixed row.
+    if (row < fixedRows || row >= Rows() || Rows() <= fixedRows + 1) platform::Raise(platform::kInvalidProcedureCall);
+    cells_.erase(cells_.begin() + row);
+    colors_.erase(colors_.begin() + row);
+    if (row_ >= Rows()) row_ = Rows() - 1;
+    if (rowSel_ >= Rows()) rowSel_ = Rows() - 1;
+    Notify(Prop::Rows);
+}
+
+}  // namespace forms

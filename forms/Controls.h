@@ -1,0 +1,373 @@
+// The toolkit model: headless controls with the classic event semantics.
+// Setting a property from code runs the control's event at once, exactly as
+// a user's change does; setting it to the value it already has runs nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class Form;
+class Control;
+
+enum class Kind { CheckBox, OptionButton, TextBox, ComboBox, Label, Frame, Button, TabStrip, ListView, Grid, Invisible };
+
+// What a view may need to mirror after a model change.
+enum class Prop { Enabled, Visible, Value, Text, Caption, Items, Rows, Cells, Geometry, Font, Pointer, Selection, Focus };
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    double size = 8.0;
+    int charset = 0;
+};
+
+constexpr int kPointerDefault = 0;
+constexpr int kPointerCustom = 99;
+
+struct MouseArgs {
+    int button = 0;  // 1 left, 2 right, 4 middle; 0 none held
+    int shift = 0;   // 1 shift, 2 ctrl, 4 alt
+    double x = 0;    // twips, in the control's own coordinates
+    double y = 0;
+};
+
+using Handler = std::function<void()>;
+using KeyHandler = std::function<void(int keyCode, int shift)>;
+using KeyPressHandler = std::function<void(int& keyAscii)>;
+using MouseHandler = std::function<void(const MouseArgs&)>;
+
+class Control {
+public:
+    Control(Form& form, std::string name, Kind kind, Control* container = nullptr);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+    Kind GetKind() const { return kind_; }
+    Form& Owner() const { return form_; }
+    Control* Container() const { return container_; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    // Enabled and visible, and so is every container up to the form.
+    bool Usable() const;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    void Move(int left, int top, int width, int height);
+
+    bool HasFont() const { return hasFont_; }
+    const Font& GetFont() const { return font_; }
+    // Fails with error 438 for a control without a font.
+    void SetFontName(const std::string& name);
+    void SetFontSize(double size);
+    void SetFontCharset(int charset);
+
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int pointer);
+    int MouseIcon() const { return mouseIcon_; }
+    void SetMouseIcon(int cursorResource) { mouseIcon_ = cursorResource; }
+
+    bool CanFocus() const { return focusable_; }
+    void SetFocus();
+
+    int TabIndex() const { return tabIndex_; }
+    void SetTabIndex(int v) { tabIndex_ = v; }
+
+    // Events. Only the model fires them.
+    Handler Click, Change, GotFocus, LostFocus, SelChange;
+    KeyHandler KeyDown, KeyUp;
+    KeyPressHandler KeyPress;
+    MouseHandler MouseDown, MouseMove, MouseUp;
+
+protected:
+    void Notify(Prop prop);
+    static void Fire(const Handler& handler) {
+        if (handler) handler();
+    }
+    bool hasFont_ = true;
+    bool focusable_ = false;
+
+private:
+    Form& form_;
+    std::string name_;
+    Kind kind_;
+    Control* container_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    Font font_;
+    int mousePointer_ = kPointerDefault;
+    int mouseIcon_ = 0;
+    int tabIndex_ = 0;
+};
+
+class CheckBox : public Control {
+public:
+    CheckBox(Form& form, std::string name, Control* container = nullptr);
+    std::string caption;
+    int Value() const { return value_; }
+    void SetValue(int value);  // 0 unchecked, 1 checked; fires Click on change
+    void SetCaption(const std::string& text);
+    const std::string& Caption() const { return caption; }
+
+private:
+    int value_ = 0;
+};
+
+class OptionButton : public Control {
+public:
+    OptionButton(Form& form, std::string name, Control* container = nullptr);
+    bool Value() const { return value_; }
+    // True clears the other option buttons of the same container and fires
+    // Click; False fires nothing.
+    void SetValue(bool value);
+    void SetCaption(const std::string& text);
+    const std::string& Caption() const { return caption_; }
+
+private:
+    bool value_ = false;
+    std::string caption_;
+};
+
+class TextBox : public Control {
+public:
+    TextBox(Form& form, std::string name, Control* container = nullptr);
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);  // fires Change on change
+    // Selection in characters (code points).
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    // Replaces the selection, as typing or pasting does.
+    void ReplaceSelection(const std::string& text);
+
+private:
+    std::string text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+enum class ComboStyle { DropDownCombo, DropDownList };
+
+class ComboBox : public Control {
+public:
+    ComboBox(Form& form, std::string name, ComboStyle style, Control* container = nullptr);
+    ComboStyle Style() const { return style_; }
+    const std::vector<std::string>& Items() const { return items_; }
+    int ListCount() const { return static_cast<int>(items_.size()); }
+    void Clear();
+    void AddItem(const std::string& text);
+    int ListIndex() const { return listIndex_; }
+    // Fires Click, never Change, when the index changes.
+    void SetListIndex(int index);
+    const std::string& Text() const { return text_; }
+    // A drop-down combo takes any text and fires Change; a drop-down list
+    // selects the entry with that text and fails with error 383 otherwise.
+    void SetText(const std::string& text);
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    void ReplaceSelection(const std::string& text);
+
+private:
+    ComboStyle style_;
+    std::vector<std::string> items_;
+    int listIndex_ = -1;
+    std::string text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+class Label : public Control {
+public:
+    Label(Form& form, std::string name, Control* container = nullptr);
+    void SetCaption(const std::string& text);
+    const std::string& Caption() const { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+class Frame : public Control {
+public:
+    Frame(Form& form, std::string name, Control* container = nullptr);
+    void SetCaption(const std::string& text);
+    const std::string& Caption() const { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+class Button : public Control {
+public:
+    Button(Form& form, std::string name, Control* container = nullptr);
+    void SetCaption(const std::string& text);
+    const std::string& Caption() const { return caption_; }
+    bool isDefault = false;
+    bool isCancel = false;
+
+private:
+    std::string caption_;
+};
+
+class TabStrip : public Control {
+public:
+    struct Tab {
+        std::string key;
+        std::string caption;
+    };
+    TabStrip(Form& form, std::string name, Control* container = nullptr);
+    void AddTab(const std::string& key, const std::string& caption);
+    int TabCount() const { return static_cast<int>(tabs_.size()); }
+    const Tab& TabAt(int index) const { return tabs_.at(static_cast<std::size_t>(index - 1)); }
+    void SetTabCaption(int index, const std::string& caption);
+    int SelectedIndex() const { return selected_; }  // 1-based
+    // By code: fires Click only when the selection changes.
+    void Select(int index);
+    // By the user's click: fires Click even on the tab already selected.
+    void UserSelect(int index);
+    // The page area inside the strip.
+    int ClientLeft() const;
+    int ClientTop() const;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int helpContextId = 0;
+
+private:
+    std::vector<Tab> tabs_;
+    int selected_ = 1;
+};
+
+// Pixel questions about a list view, answered by the view that shows it.
+class ListGeometry {
+public:
+    virtual ~ListGeometry() = default;
+    virtual int HitTest(double x, double y) = 0;  // 1-based row, 0 for none
+    virtual int FirstVisibleRow() = 0;            // 0 when the list is empty
+    virtual double RowTop(int row) = 0;
+    virtual void EnsureVisible(int row) = 0;
+};
+
+class ListView : public Control {
+public:
+    struct Column {
+        std::string text;
+        int width = 0;
+    };
+    struct Row {
+        std::string text;
+        std::vector<std::optional<std::string>> subItems;
+    };
+    ListView(Form& form, std::string name, Control* container = nullptr);
+
+    std::vector<Column> columns;
+    void AddColumn(const std::string& text, int width);
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const Row& RowAt(int row) const { return rows_.at(static_cast<std::size_t>(row - 1)); }
+    int AddRow(const std::string& text);  // returns the new row's 1-based position
+    void InsertRow(int position, const std::string& text);
+    void RemoveRow(int row);
+    void ClearRows();
+    void SetRowText(int row, const std::string& text);
+    void SetSubItem(int row, int index, const std::string& text);  // index from 1
+    // "" for a missing sub-item.
+    std::string SubItem(int row, int index) const;
+    // First row whose whole text equals the text, ignoring letter case; 0 for none.
+    int FindItem(const std::string& text) const;
+
+    // The row holding the focus mark; the first row once there are rows.
+    int CurrentRow() const { return current_; }
+    int SelectedRow() const { return selected_; }
+    // Highlights the row and makes it current.
+    void SelectRow(int row);
+    // Removes the highlight; the current row stays.
+    void Unselect();
+    void Redraw() { Notify(Prop::Rows); }
+
+    ListGeometry& Geometry();
+    void SetGeometry(ListGeometry* geometry) { geometry_ = geometry; }
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+
+private:
+    void FixMarks();
+    std::vector<Row> rows_;
+    int current_ = 0;
+    int selected_ = 0;
+    int topRow_ = 1;
+    ListGeometry* geometry_ = nullptr;
+    std::unique_ptr<ListGeometry> fixedGeometry_;  // the headless answer
+};
+
+constexpr std::uint32_t kDefaultBackColor = 0xFFFFFFFFu;
+
+class Grid : public Control {
+public:
+    Grid(Form& form, std::string name, int rows, int cols, Control* container = nullptr);
+    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Cols() const { return cols_; }
+    void SetRows(int rows);
+    int fixedRows = 1;
+    int fixedCols = 1;
+    std::vector<int> colWidths;
+    void SetColWidth(int col, int width);
+
+    const std::string& TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const std::string& text);
+    // kDefaultBackColor where the cell keeps the grid's background.
+    std::uint32_t CellBackColorAt(int row, int col) const;
+    // Colours the current cell (Row, Col), as the classic grid does.
+    void SetCellBackColor(std::uint32_t rgb);
+    std::uint32_t CellBackColor() const { return CellBackColorAt(row_, col_); }
+
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    // Moving the current cell collapses the selection onto it and fires SelChange.
+    void SetRow(int row);
+    void SetCol(int col);
+    int RowSel() const { return rowSel_; }
+    int ColSel() const { return colSel_; }
+    void SetRowSel(int row);
+
+    // Appends a row (texts separated by tabs), or inserts it at a position.
+    void AddItem(const std::string& tabbedTexts, int position = -1);
+    void RemoveItem(int row);
+
+private:
+    void CheckCell(int row, int col) const;
+    int cols_;
+    std::vector<std::vector<std::string>> cells_;
+    std::vector<std::vector<std::uint32_t>> colors_;
+    int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
+};
+
+// A control with no visible part and no font: the command control, the
+// common dialog.
+class InvisibleControl : public Control {
+public:
+    InvisibleControl(Form& form, std::string name);
+};
+
+constexpr std::uint32_t Rgb(int r, int g, int b) {
+    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(b) << 16);
+}
+
+}  // namespace forms

@@ -1,0 +1,94 @@
+#include "forms/Form.h"
+
+#include "platform/Failure.h"
+
+namespace forms {
+
+Form::Form(std::string name) : name_(std::move(name)), caption_(name_) {}
+
+Control* Form::Find(const std::string& name) const {
+    for (Control* c : controls_)
+        if (c->Name() == name) return c;
+    return nullptr;
+}
+
+void Form::Notify(Prop prop) {
+    if (view_) view_->FormChanged(*this, prop);
+}
+
+void Form::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
+void Form::SetLeft(int v) {
+    left_ = v;
+    Notify(Prop::Geometry);
+}
+void Form::SetTop(int v) {
+    top_ = v;
+    Notify(Prop::Geometry);
+}
+void Form::SetWidth(int v) {
+    width_ = v;
+    Notify(Prop::Geometry);
+}
+void Form::SetHeight(int v) {
+    height_ = v;
+    Notify(Prop::Geometry);
+}
+void Form::Move(int left, int top) {
+    left_ = left;
+    top_ = top;
+    Notify(Prop::Geometry);
+}
+
+void Form::SetFont(const std::string& name, double size) {
+    font_.name = name;
+    font_.size = size;
+    Notify(Prop::Font);
+}
+
+void Form::SetMousePointer(int pointer) {
+    if (mousePointer_ == pointer) return;
+    mousePointer_ = pointer;
+    Notify(Prop::Pointer);
+}
+
+void Form::EnsureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    if (view_) view_->Created(*this);
+    if (Load) Load();
+}
+
+void Form::ShowModal() {
+    EnsureLoaded();
+    visible_ = true;
+    Notify(Prop::Visible);
+    if (view_) view_->ShowModal(*this);
+}
+
+void Form::Hide() {
+    EnsureLoaded();
+    if (!visible_) return;
+    visible_ = false;
+    Notify(Prop::Visible);
+}
+
+void Form::SetFocusTo(Control* control) {
+    if (control == active_) return;
+    Control* old = active_;
+    active_ = control;
+    if (old && old->LostFocus) old->LostFocus();
+    if (control && control->GotFocus) control->GotFocus();
+    Notify(Prop::Focus);
+}
+
+void Form::SetView(View* view) { view_ = view; }
+
+std::int64_t Form::WindowHandle() const { return view_ ? view_->WindowHandle(*this) : 0; }
+
+std::int64_t Form::WindowHandle(const Control& control) const { return view_ ? view_->WindowHandle(control) : 0; }
+
+}  // namespace forms

@@ -1,0 +1,103 @@
+// The dialog window of the toolkit model: its own properties, the controls
+// it holds in creation order, the focus, and the view that shows it.
+#pragma once
+
+#include "forms/Controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+constexpr int kUnloadFormControlMenu = 0;  // closed from the title bar or system menu
+constexpr int kUnloadFormCode = 1;
+
+// Mirrors a form on screen. The headless view does nothing but run the
+// modal loop it is given; the Win32 view creates real windows.
+class View {
+public:
+    virtual ~View() = default;
+    virtual void Created(Form& form) = 0;
+    // Returns once the form is hidden.
+    virtual void ShowModal(Form& form) = 0;
+    virtual void Changed(Control& control, Prop prop) = 0;
+    virtual void FormChanged(Form& form, Prop prop) = 0;
+    virtual std::int64_t WindowHandle(const Form& form) = 0;
+    virtual std::int64_t WindowHandle(const Control& control) = 0;
+};
+
+class Form {
+public:
+    explicit Form(std::string name);
+    virtual ~Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::vector<Control*>& Controls() const { return controls_; }
+    Control* Find(const std::string& name) const;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    void Move(int left, int top);
+
+    const Font& GetFont() const { return font_; }
+    void SetFont(const std::string& name, double size);
+    bool keyPreview = true;
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int pointer);
+    int MouseIcon() const { return mouseIcon_; }
+    void SetMouseIcon(int cursorResource) { mouseIcon_ = cursorResource; }
+
+    bool Loaded() const { return loaded_; }
+    // Runs Load once, on the first touch.
+    void EnsureLoaded();
+    bool Visible() const { return visible_; }
+    void ShowModal();
+    void Hide();
+
+    Control* ActiveControl() const { return active_; }
+    // Moves the focus: LostFocus of the old control, then GotFocus of the new.
+    void SetFocusTo(Control* control);
+
+    std::int64_t WindowHandle() const;
+    std::int64_t WindowHandle(const Control& control) const;
+
+    View* GetView() const { return view_; }
+    void SetView(View* view);
+
+    Handler Load;
+    KeyHandler KeyDown, KeyUp;
+    std::function<void(int& cancel, int unloadMode)> QueryUnload;
+    MouseHandler MouseMove, MouseUp;
+
+private:
+    friend class Control;
+    void Register(Control* control) { controls_.push_back(control); }
+    void Notify(Prop prop);
+
+    std::string name_;
+    std::vector<Control*> controls_;
+    std::string caption_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    Font font_;
+    int mousePointer_ = kPointerDefault;
+    int mouseIcon_ = 0;
+    bool loaded_ = false;
+    bool visible_ = false;
+    Control* active_ = nullptr;
+    View* view_ = nullptr;
+};
+
+}  // namespace forms

@@ -1,0 +1,89 @@
+// The stand-in host's symbol document, as stored in its JSON file.
+#pragma once
+
+#include "command/Variant.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A file that cannot be read as a symbol document: the message names the
+// file and the place (line and column, or the member at fault).
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct StoredAttribute {
+    std::string name;
+    command::Variant value;  // type codes other than those the dialog knows keep their JSON text in value.s
+};
+
+struct CustomAction {
+    std::string name;
+    std::string progId;
+};
+
+struct StoredParameter {
+    std::string name;
+    std::optional<std::string> target;  // id of a dimension or variable; nullopt for null
+};
+
+struct IconBitmaps {
+    std::string small;
+    std::string large;
+};
+
+struct SymbolDefinitionData {
+    bool allowRotationByRelationships = false;
+    bool honorLayerDisplay = false;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
+    bool automaticIcon = true;
+    std::optional<IconBitmaps> iconBitmaps;
+    bool iconFromSheet = false;
+    std::map<std::string, std::string> standardActions;  // kind ("2", "3") to ProgID
+    std::optional<std::vector<CustomAction>> customActions;
+    std::optional<std::vector<StoredParameter>> symbolParameters;
+    // Set name to its attributes, in file order of the sets.
+    std::vector<std::pair<std::string, std::vector<StoredAttribute>>> attributeSets;
+};
+
+struct DimensionData {
+    std::string id;
+    std::string name;
+    bool constraint = true;
+    std::int32_t dimensionType = 1;
+    double value = 0;
+    std::string formula;
+};
+
+struct VariableData {
+    std::string id;
+    std::string name;
+    std::int32_t unitsType = 1;
+    double value = 0;
+    std::string formula;
+};
+
+struct DocumentData {
+    std::string fileName;  // the path it was loaded from: DocumentFileName
+    std::vector<StoredAttribute> attributes;
+    std::optional<SymbolDefinitionData> symbolDefinition;
+    std::optional<std::vector<DimensionData>> dimensions;
+    std::optional<std::vector<VariableData>> variables;
+};
+
+// Throws LoadError for a file that is missing, not JSON, or not of the shape.
+DocumentData LoadDocument(const std::string& path);
+DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages);
+// The same shape back, as text.
+std::string SerializeDocument(const DocumentData& document);
+// Writes a temporary file beside path and renames it over path, so the file
+// is never left half-written. Throws std::runtime_error naming the file.
+void SaveDocument(const DocumentData& document, const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// Texts are UTF-8 throughout the system. Conversions from UTF-16 keep lone
+// surrogates (encoded as WTF-8), so a text read from the host or a resource
+// converts back to exactly what it was.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+std::string ToUtf8(const std::u16string& text);
+std::u16string ToUtf16(const std::string& text);
+
+// Length and slices in characters (code points), as the dialog counts them.
+int CharCount(const std::string& text);
+std::string CharSlice(const std::string& text, int start, int count);
+std::string LastChars(const std::string& text, int count);
+
+// Lower case of letters in the Latin, Greek and Cyrillic blocks; other
+// characters are kept.
+std::string ToLower(const std::string& text);
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+
+}  // namespace platform
