@@ -523,6 +523,16 @@ void Grid::SetRowSel(int row) {
     Fire(SelChange);
 }
 
+void Grid::SelectCell(int row, int col) {
+    CheckCell(row, col);
+    const bool changed = row_ != row || col_ != col || rowSel_ != row || colSel_ != col;
+    row_ = rowSel_ = row;
+    col_ = colSel_ = col;
+    if (!changed) return;
+    Notify(Prop::Selection);
+    Fire(SelChange);
+}
+
 void Grid::AddItem(const std::string& tabbedTexts, int position) {
     if (position == -1) position = Rows();
     if (position < 0 || position > Rows()) platform::Raise(platform::kSubscriptOutOfRange);

@@ -346,6 +346,8 @@ public:
     int RowSel() const { return rowSel_; }
     int ColSel() const { return colSel_; }
     void SetRowSel(int row);
+    // Both at once, as a click on a cell does: one SelChange at the most.
+    void SelectCell(int row, int col);
 
     // Appends a row (texts separated by tabs), or inserts it at a position.
     void AddItem(const std::string& tabbedTexts, int position = -1);

@@ -4,7 +4,12 @@
 
 namespace forms {
 
-Form::Form(std::string name) : name_(std::move(name)), caption_(name_) {}
+Form::Form(std::string name) : name_(std::move(name)), caption_(name_), view_(DefaultView()) {}
+
+View*& Form::DefaultView() {
+    static View* view = nullptr;
+    return view;
+}
 
 Control* Form::Find(const std::string& name) const {
     for (Control* c : controls_)

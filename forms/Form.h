@@ -76,6 +76,8 @@ public:
 
     View* GetView() const { return view_; }
     void SetView(View* view);
+    // The view new forms are shown in; set once by the runner or the library.
+    static View*& DefaultView();
 
     Handler Load;
     KeyHandler KeyDown, KeyUp;

@@ -20,6 +20,9 @@ struct LoadError : std::runtime_error {
 struct StoredAttribute {
     std::string name;
     command::Variant value;  // type codes other than those the dialog knows keep their JSON text in value.s
+    // A currency or date value's text as the file wrote it ("12.50"), written
+    // back as long as it still denotes value, so an unchanged value keeps its form.
+    std::string text = {};
 };
 
 struct CustomAction {

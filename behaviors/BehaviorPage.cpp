@@ -1,0 +1,320 @@
+// The behaviour tab: the behaviour attribute vocabulary, its reading and
+// writing, and the rules that tie the tab's options together.
+//
+// An attribute is stored only when its setting differs from the default
+// ("_GlueToTarget" always, "_Description" whenever it has a text). Writing
+// removes every attribute of the vocabulary and adds back the non-default
+// ones; no other attribute is ever read, removed or changed.
+#include "command/DefineSymBehavior.h"
+#include "command/ErrorReporting.h"
+#include "platform/Locale.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "services/Resources.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace command {
+
+using services::Res;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr const char* kPrefix = "tslSymbolBehavior.DefineSymBehavior ";
+constexpr int kMessageOkOnly = 0;
+
+constexpr std::string_view kVocabulary[] = {
+    "_AlignParallel",     "_CanMirror",         "_Output",
+    "_RotateStep",        "_GlueToTarget",      "_IsLabel",
+    "_Leaderline",        "_GraphicsFitToText", "_PostDropCommand",
+    "_DoubleClickCommand", "_RightClickCommand", "_SelectModifyCommand",
+    "_PropertyChangeCommand", "_MirrorHandles", "_RotateHandles",
+    "_ScaleHandles",      "_Description",       "_DoubleClickLabelPosition",
+    "_SplitElementOnDrop",
+};
+
+bool IsBehaviorAttribute(const std::string& name) {
+    return std::find(std::begin(kVocabulary), std::end(kVocabulary), name) != std::end(kVocabulary);
+}
+
+platform::LocaleApi& Locale() {
+    auto* locale = platform::Current().locale;
+    if (!locale) platform::Raise(platform::kObjectNotSet);
+    return *locale;
+}
+
+int Checked(bool value) { return value ? 1 : 0; }
+
+}  // namespace
+
+void DefineSymBehavior::BuildBehaviorPage() {
+    forms::CheckBox* column[] = {&chkIsLabel,           &chkMirror,        &chkGlueToTarget,  &chkAlignParallel,
+                                 &chkAllowRotationByRelationships,         &chkLayerDisplay,  &chkGraphicsFitToText,
+                                 &chkScaleHandles,      &chkMirrorHandles, &chkRotateHandles, &chkSplitOnDrop,
+                                 &chkLeader};
+    int top = 120;
+    for (forms::CheckBox* box : column) {
+        box->Move(120, top, 3120, 300);
+        box->SetCaption(box->Name());
+        top += 330;
+    }
+    lblDropAs.Move(3480, 120, 3000, 255);
+    cboOutput.Move(3480, 390, 3000, 315);
+    lblStepRotation.Move(3480, 840, 3000, 255);
+    txtAngle.Move(3480, 1110, 1200, 315);
+    fraDoubleClickLabelPosition.Move(3480, 1560, 3000, 1320);
+    optTop.Move(120, 270, 2700, 300);
+    optCenter.Move(120, 600, 2700, 300);
+    optBottom.Move(120, 930, 2700, 300);
+    for (forms::Label* label : {&lblDropAs, &lblStepRotation}) label->SetCaption(label->Name());
+    fraDoubleClickLabelPosition.SetCaption("fraDoubleClickLabelPosition");
+    for (forms::OptionButton* option : {&optTop, &optCenter, &optBottom}) option->SetCaption(option->Name());
+
+    // The design-time state, set before any handler is wired.
+    chkScaleHandles.SetValue(1);
+    chkMirrorHandles.SetValue(1);
+    chkRotateHandles.SetValue(1);
+    chkLeader.SetEnabled(false);
+    txtAngle.SetText("90");
+
+    chkIsLabel.Click = [this] { chkIsLabel_Click(); };
+    chkAllowRotationByRelationships.Click = [this] { chkAllowRotationByRelationships_Click(); };
+    chkAlignParallel.Click = [this] {
+        Guard(std::string(kPrefix) + "chkAlignParallel_Click", [&] {
+            EnableApplyButton();
+            if (chkAlignParallel.Value() == 1) {
+                chkMirror.SetEnabled(true);
+            } else {
+                chkMirror.SetValue(0);
+                chkMirror.SetEnabled(false);
+            }
+        });
+    };
+    // The options without a rule of their own only mark the dialog changed.
+    struct Marker {
+        forms::Control* control;
+        const char* handler;
+    };
+    const Marker markers[] = {
+        {&chkMirror, "chkMirror_Click"},           {&chkGlueToTarget, "chkGlueToTarget_Click"},
+        {&chkLeader, "chkLeader_Click"},           {&chkGraphicsFitToText, "chkGraphicsFitToText_Click"},
+        {&chkScaleHandles, "chkScaleHandles_Click"}, {&chkMirrorHandles, "chkMirrorHandles_Click"},
+        {&chkRotateHandles, "chkRotateHandles_Click"}, {&chkSplitOnDrop, "chkSplitOnDrop_Click"},
+        {&optTop, "optTop_Click"},                 {&optCenter, "optCenter_Click"},
+        {&optBottom, "optBottom_Click"},           {&cboOutput, "cboOutput_Change"},
+    };
+    for (const Marker& m : markers) {
+        const std::string procedure = std::string(kPrefix) + m.handler;
+        m.control->Click = [this, procedure] { Guard(procedure, [&] { EnableApplyButton(); }); };
+    }
+    txtAngle.Change = [this] {
+        Guard(std::string(kPrefix) + "txtAngle_Change()", [&] {
+            EnableApplyButton();
+            if (Locale().IsNumeric(txtAngle.Text())) return;
+            if (auto* ui = platform::Current().ui) ui->MessageBox(Res(1022), Res(1020), kMessageOkOnly);
+            txtAngle.SetSelStart(0);
+            txtAngle.SetSelLength(platform::CharCount(txtAngle.Text()));
+            txtAngle.SetFocus();
+        });
+    };
+    txtAngle.GotFocus = [this] {
+        Guard(std::string(kPrefix) + "txtAngle_GotFocus ", [&] {
+            if (txtAngle.Text().empty()) return;
+            txtAngle.SetSelStart(0);
+            txtAngle.SetSelLength(platform::CharCount(txtAngle.Text()));
+        });
+    };
+}
+
+void DefineSymBehavior::chkIsLabel_Click() {
+    Guard(std::string(kPrefix) + "chkIsLabel_Click", [&] {
+        EnableApplyButton();
+        const bool label = chkIsLabel.Value() == 1;
+        if (label) {
+            chkLeader.SetEnabled(true);
+            chkGraphicsFitToText.SetEnabled(true);
+        } else {
+            chkLeader.SetValue(0);
+            chkLeader.SetEnabled(false);
+            chkGraphicsFitToText.SetValue(0);
+            chkGraphicsFitToText.SetEnabled(false);
+        }
+        // The output choice and the label position keep what they show;
+        // neither is stored for a label.
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&cboOutput, &chkAllowRotationByRelationships,
+                                                                       &fraDoubleClickLabelPosition, &optTop,
+                                                                       &optBottom, &optCenter})
+            c->SetEnabled(!label);
+    });
+}
+
+void DefineSymBehavior::chkAllowRotationByRelationships_Click() {
+    Guard(std::string(kPrefix) + "chkAllowRotationByRelationships_Click", [&] {
+        EnableApplyButton();
+        if (chkAllowRotationByRelationships.Value() == 1) {
+            for (forms::Control* c : std::initializer_list<forms::Control*>{&chkIsLabel, &chkMirror, &chkGlueToTarget,
+                                                                           &chkLeader, &chkGraphicsFitToText,
+                                                                           &chkAlignParallel, &cboOutput})
+                c->SetEnabled(false);
+            for (forms::CheckBox* box : {&chkIsLabel, &chkMirror, &chkGlueToTarget, &chkAlignParallel, &chkLeader,
+                                         &chkGraphicsFitToText})
+                box->SetValue(0);
+            cboOutput.SetText(Res(1006));
+        } else {
+            chkIsLabel.SetEnabled(true);
+            chkLeader.SetEnabled(false);
+            chkGraphicsFitToText.SetEnabled(false);
+            chkMirror.SetEnabled(chkAlignParallel.Value() == 1);
+            chkGlueToTarget.SetEnabled(true);
+            chkAlignParallel.SetEnabled(true);
+            cboOutput.SetEnabled(true);
+        }
+    });
+}
+
+void DefineSymBehavior::ReadSymbolBehaviors() {
+    const std::string procedure = std::string(kPrefix) + "ReadSymbolBehaviors";
+    Guard(procedure, [&] {
+        if (!symbolAttributes) platform::Raise(platform::kObjectNotSet);
+        struct BooleanAttribute {
+            std::string_view name;
+            forms::CheckBox* box;
+        };
+        const BooleanAttribute booleans[] = {
+            {"_AlignParallel", &chkAlignParallel},   {"_CanMirror", &chkMirror},
+            {"_GlueToTarget", &chkGlueToTarget},     {"_IsLabel", &chkIsLabel},
+            {"_Leaderline", &chkLeader},             {"_GraphicsFitToText", &chkGraphicsFitToText},
+            {"_ScaleHandles", &chkScaleHandles},     {"_MirrorHandles", &chkMirrorHandles},
+            {"_RotateHandles", &chkRotateHandles},   {"_SplitElementOnDrop", &chkSplitOnDrop},
+        };
+        struct TextAttribute {
+            std::string_view name;
+            forms::TextBox* box;
+        };
+        const TextAttribute texts[] = {
+            {"_PostDropCommand", &txtOnDrop},         {"_DoubleClickCommand", &txtOnDoubleClick},
+            {"_RightClickCommand", &txtOnRightClick}, {"_SelectModifyCommand", &txtOnModify},
+            {"_PropertyChangeCommand", &txtOnProperties}, {"_Description", &txtDescription},
+        };
+
+        bool canMirrorPresent = false;
+        for (const Ref<Attribute>& attribute : symbolAttributes->Enumerate()) {
+            if (!attribute) platform::Raise(platform::kObjectNotSet);
+            const std::string name = attribute->Name();
+            if (!IsBehaviorAttribute(name)) continue;
+            const Variant value = attribute->Value();
+            if (name == "_CanMirror") canMirrorPresent = true;
+            // A value that does not convert is reported and passed over, so
+            // one bad attribute does not cost the ones stored after it.
+            Guard(procedure, [&] {
+                for (const auto& b : booleans) {
+                    if (b.name != name) continue;
+                    const bool on = value.vt != vtNull && ToBool(value);
+                    b.box->SetValue(Checked(on));
+                    if (name == "_IsLabel") {
+                        for (forms::Control* c : std::initializer_list<forms::Control*>{
+                                 &fraDoubleClickLabelPosition, &optTop, &optCenter, &optBottom})
+                            c->SetEnabled(!on);
+                    }
+                    return;
+                }
+                for (const auto& t : texts) {
+                    if (t.name != name) continue;
+                    t.box->SetText(ToText(value));
+                    return;
+                }
+                if (name == "_Output") {
+                    const double v = ToDouble(value);
+                    cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
+                } else if (name == "_RotateStep") {
+                    txtAngle.SetText(Locale().DoubleToText(ToDouble(value) * (180 / kPi)));
+                } else if (name == "_DoubleClickLabelPosition") {
+                    const double v = ToDouble(value);
+                    if (v == 0) optTop.SetValue(true);
+                    else if (v == 1) optCenter.SetValue(true);
+                    else optBottom.SetValue(true);
+                }
+            });
+        }
+
+        if (chkAlignParallel.Value() == 1) {
+            chkMirror.SetEnabled(true);
+            if (!canMirrorPresent) chkMirror.SetValue(1);
+        } else {
+            chkMirror.SetValue(0);
+            chkMirror.SetEnabled(false);
+        }
+    });
+}
+
+void DefineSymBehavior::SetSymbolBehaviors() {
+    Guard(std::string(kPrefix) + "SetSymbolBehaviors()", [&] {
+        if (!symbolAttributes) platform::Raise(platform::kObjectNotSet);
+        // Converted before anything is removed: an angle that is not a number
+        // leaves every stored behaviour as it was.
+        const double angle = Locale().TextToDouble(txtAngle.Text());
+
+        for (int n = symbolAttributes->Count(); n >= 1; --n) {
+            Ref<Attribute> item = symbolAttributes->Item(n);
+            if (!item) platform::Raise(platform::kObjectNotSet);
+            const std::string name = item->Name();
+            if (IsBehaviorAttribute(name)) symbolAttributes->Remove(name);
+        }
+
+        AttributeSet& set = *symbolAttributes;
+        if (chkAlignParallel.Value() == 1) set.Add("_AlignParallel", Variant::Bool(true));
+        if (chkMirror.Value() == 0) set.Add("_CanMirror", Variant::Bool(false));
+        if (cboOutput.ListIndex() != 0)
+            set.Add("_Output", Variant::I2(static_cast<std::int16_t>(cboOutput.ListIndex())));
+        if (angle != 90) set.Add("_RotateStep", Variant::R8(angle * (kPi / 180)));
+        set.Add("_GlueToTarget", Variant::Bool(chkGlueToTarget.Value() == 1));
+        if (chkIsLabel.Value() == 1) {
+            set.Remove("_Output");
+            set.Add("_IsLabel", Variant::Bool(true));
+            if (chkLeader.Value() == 1) set.Add("_Leaderline", Variant::Bool(true));
+            if (chkGraphicsFitToText.Value() == 1) set.Add("_GraphicsFitToText", Variant::Bool(true));
+        }
+        const std::pair<const char*, forms::TextBox*> commands[] = {
+            {"_PostDropCommand", &txtOnDrop},         {"_DoubleClickCommand", &txtOnDoubleClick},
+            {"_RightClickCommand", &txtOnRightClick}, {"_SelectModifyCommand", &txtOnModify},
+            {"_PropertyChangeCommand", &txtOnProperties}};
+        for (const auto& [name, box] : commands)
+            if (!box->Text().empty()) set.Add(name, Variant::Str(box->Text()));
+        if (chkMirrorHandles.Value() == 0) set.Add("_MirrorHandles", Variant::Bool(false));
+        if (chkRotateHandles.Value() == 0) set.Add("_RotateHandles", Variant::Bool(false));
+        if (chkScaleHandles.Value() == 0) set.Add("_ScaleHandles", Variant::Bool(false));
+        if (!txtDescription.Text().empty()) set.Add("_Description", Variant::Str(txtDescription.Text()));
+        if (!optBottom.Value() && chkIsLabel.Value() == 0) {
+            if (optTop.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(0));
+            else if (optCenter.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(1));
+        }
+        if (chkSplitOnDrop.Value() == 1) set.Add("_SplitElementOnDrop", Variant::Bool(true));
+    });
+}
+
+void DefineSymBehavior::ReadHonorLayerDisplay() {
+    Guard(std::string(kPrefix) + "ReadHonorLayerDisplay", [&] {
+        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+        if (!definition) platform::Raise(platform::kObjectNotSet);
+        const Variant value = definition->HonorLayerDisplay();
+        bool on = false;
+        try {
+            on = ToBool(value);
+        } catch (const platform::Failure&) {
+            // Anything that is not true unchecks the box.
+        }
+        chkLayerDisplay.SetValue(Checked(on));
+    });
+}
+
+void DefineSymBehavior::WriteHonorLayerDisplay() {
+    Guard(std::string(kPrefix) + "WriteHonorLayerDisplay", [&] {
+        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+        if (!definition) return;
+        definition->SetHonorLayerDisplay(chkLayerDisplay.Value() == 1);
+    });
+}
+
+}  // namespace command

@@ -1,0 +1,45 @@
+#include "command/DefSymbolBehavior.h"
+
+#include "command/ErrorReporting.h"
+#include "services/Registry.h"
+#include "services/Resources.h"
+
+namespace command {
+
+DefSymbolBehavior::DefSymbolBehavior() {
+    Guard("tslSymbolBehavior.DefSymbolBehavior Class_Initialize", [&] {
+        dialog_ = std::make_unique<DefineSymBehavior>();
+        if (!dialog_->commandControl) {
+            dialog_.reset();
+            platform::Raise(platform::kObjectNotSet);
+        }
+    });
+}
+
+DefSymbolBehavior::~DefSymbolBehavior() {
+    Guard("tslSymbolBehavior.DefSymbolBehavior Class_Terminate", [&] {
+        dialog_.reset();
+        services::FreeResourceLibrary();
+    });
+}
+
+void DefSymbolBehavior::Command_Initialize(Ref<BasicCommand>& basicCmd) {
+    Guard("tslSymbolBehavior.DefSymbolBehavior Command_Initialize", [&] {
+        if (!dialog_) platform::Raise(platform::kObjectNotSet);
+        // Touching the command control loads the dialog first.
+        dialog_->EnsureLoaded();
+        dialog_->commandControl->SetCommand(basicCmd);
+    });
+}
+
+std::string DefSymbolBehavior::HelpFileName() {
+    return GuardResult("tslSymbolBehavior.DefSymbolBehavior:HelpFileName", std::string(), [&] {
+        HostFamily* family = CurrentHostFamily();
+        Ref<HostGlobals> globals = family ? family->Globals() : nullptr;
+        Ref<HostApplication> app = globals ? globals->CurrentApplication() : nullptr;
+        if (!app) return std::string();
+        return services::GetHelpFileNameFromRegistry(app->RegistryKeyName());
+    });
+}
+
+}  // namespace command

@@ -1,0 +1,29 @@
+#include "command/ModDefineSymbolBehavior.h"
+
+#include "command/ErrorReporting.h"
+#include "services/Resources.h"
+
+namespace command {
+
+void ToggleButton(const Ref<HostApplication>& application, std::int32_t buttonIndex, bool state) {
+    Guard("tslSymbolBehavior.modDefineSymbolBehavior ToggleButton()", [&] {
+        if (!application) platform::Raise(platform::kObjectNotSet);
+        Ref<Toolbars> bars = application->GetToolbars();
+        if (!bars) platform::Raise(platform::kObjectNotSet);
+        const std::string name = services::Res(1004);
+        const int count = bars->Count();
+        // Every bar of that name is treated, not only the first.
+        for (int i = 1; i <= count; ++i) {
+            Ref<Toolbar> bar = bars->Item(i);
+            if (!bar) platform::Raise(platform::kObjectNotSet);
+            if (bar->Name() != name) continue;
+            Ref<ToolbarButtons> buttons = bar->Buttons();
+            if (!buttons) platform::Raise(platform::kObjectNotSet);
+            Ref<ToolbarButton> button = buttons->Item(buttonIndex);
+            if (!button) platform::Raise(platform::kObjectNotSet);
+            application->SetCommandButtonState(button->CommandId(), state);
+        }
+    });
+}
+
+}  // namespace command

@@ -1,0 +1,95 @@
+#include "host/Script.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace host {
+namespace {
+
+struct Arity {
+    std::size_t min, max;
+};
+
+const std::map<std::string, Arity>& Verbs() {
+    static const std::map<std::string, Arity> verbs = {
+        {"tab", {1, 1}},  {"click", {1, 1}}, {"focus", {1, 1}}, {"type", {2, 2}}, {"set", {2, 2}},
+        {"select", {2, 2}}, {"key", {1, 1}}, {"row", {1, 1}},   {"drag", {2, 2}}, {"cell", {3, 3}},
+        {"file", {0, 1}}, {"close", {0, 0}}, {"dump", {0, 0}},
+    };
+    return verbs;
+}
+
+std::vector<std::string> SplitWords(const std::string& line, const std::string& where) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (!closed) throw ScriptError(where + ": unterminated text in double quotes");
+            words.push_back(word);
+        } else {
+            std::string word;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<Action> ParseScript(const std::string& text, const std::string& fileName) {
+    std::vector<Action> actions;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = fileName + ":" + std::to_string(number);
+        std::vector<std::string> words = SplitWords(line, where);
+        if (words.empty()) continue;
+        const auto verb = Verbs().find(words[0]);
+        if (verb == Verbs().end()) throw ScriptError(where + ": unknown action '" + words[0] + "'");
+        const std::size_t n = words.size() - 1;
+        if (n < verb->second.min || n > verb->second.max)
+            throw ScriptError(where + ": '" + words[0] + "' takes " + std::to_string(verb->second.min) +
+                              (verb->second.max != verb->second.min ? " or " + std::to_string(verb->second.max) : "") +
+                              " argument(s), not " + std::to_string(n));
+        Action action;
+        action.line = number;
+        action.verb = words[0];
+        action.args.assign(words.begin() + 1, words.end());
+        const auto end = line.find_last_not_of(" \t\r");
+        action.text = end == std::string::npos ? line : line.substr(0, end + 1);
+        actions.push_back(std::move(action));
+    }
+    return actions;
+}
+
+std::vector<Action> LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseScript(text.str(), path);
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// Scripts of user actions: one action a line, `#` starts a comment, texts
+// with blanks in double quotes with \" and \\ escapes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Action {
+    int line = 0;
+    std::string verb;
+    std::vector<std::string> args;
+    std::string text;  // the line as written, for the log
+};
+
+// Throws ScriptError "FILE:LINE: message" for an unknown action, a wrong
+// number of words or an unterminated text.
+std::vector<Action> ParseScript(const std::string& text, const std::string& fileName);
+std::vector<Action> LoadScript(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,137 @@
+#include "host/Session.h"
+
+#include "command/DefSymbolBehavior.h"
+#include "host/Gestures.h"
+#include "host/HeadlessUi.h"
+#include "host/StandIn.h"
+#include "platform/portable/FileRegistry.h"
+#include "platform/portable/HeadlessScreen.h"
+#include "platform/portable/PeModules.h"
+#include "platform/portable/PortableLocale.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace host {
+namespace {
+
+constexpr std::int64_t kMainWindow = 0x10010;
+
+// Whatever happens, the process-wide services are not left pointing at this
+// session's objects.
+struct ProcessWiring {
+    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view) {
+        platform::Current() = services;
+        command::SetHostFamily(family);
+        forms::Form::DefaultView() = view;
+    }
+    ~ProcessWiring() {
+        platform::Current() = {};
+        command::SetHostFamily(nullptr);
+        forms::Form::DefaultView() = nullptr;
+    }
+};
+
+// The name the stand-in gives its toolbar: string 1004 of the library the
+// session will load, so that the command finds its button.
+std::string ToolbarName(platform::portable::PeModules& modules, const std::string& folder, std::uint32_t lcid) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", lcid & 0xFFFFu);
+    std::string path = folder + "/tslGlyphwork_" + hex + ".dll";
+    if (!std::filesystem::exists(path)) path = folder + "/tslGlyphwork_0409.dll";
+    const platform::Handle module = modules.LoadAsData(path);
+    std::u16string text;
+    const int length = modules.LoadString(module, 1004, text, 500);
+    modules.Free(module);
+    return length > 0 ? platform::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
+}
+
+}  // namespace
+
+int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err) {
+    DocumentData document;
+    std::vector<Action> script;
+    std::unique_ptr<platform::portable::FileRegistry> registry;
+    try {
+        document = LoadDocument(options.document);
+        if (options.script) script = LoadScript(*options.script);
+        registry = options.registry ? std::make_unique<platform::portable::FileRegistry>(*options.registry)
+                                    : std::make_unique<platform::portable::FileRegistry>();
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+    const std::string before = SerializeDocument(document);
+
+    SessionLog log(&logStream);
+    CallCounter counter;
+    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+
+    platform::portable::PeModules modules;
+    if (options.resources) modules.SetOwnFolder(*options.resources);
+    platform::portable::PortableLocale locale(options.locale);
+    platform::portable::HeadlessScreen screen;
+    screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
+    HeadlessUi ui(log);
+
+    StandInOptions standInOptions;
+    standInOptions.registryKeyName = options.appKey;
+    standInOptions.toolbarName = ToolbarName(modules, modules.OwnFolder(), options.locale);
+    standInOptions.mainWindowHandle = kMainWindow;
+    standInOptions.hasDocument = !options.noDocument;
+    StandIn standIn(std::move(document), counter, log, standInOptions);
+    standIn.SetLocale(options.locale);
+
+    const std::string scriptName = options.script.value_or("(no script)");
+    std::optional<std::string> scriptFailure;
+    std::size_t next = 0;
+    HeadlessView view([&](forms::Form& form) {
+        GestureRunner gestures(form, log, ui, scriptName);
+        try {
+            while (form.Visible() && next < script.size()) gestures.Run(script[next++]);
+            // A script that ends with the dialog shown ends as Cancel would.
+            if (form.Visible()) {
+                if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
+            }
+        } catch (const ScriptError& e) {
+            scriptFailure = e.what();
+        }
+        form.Hide();
+    });
+
+    {
+        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
+        auto instance = std::make_unique<command::DefSymbolBehavior>();
+        command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
+        auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
+        instance->Command_Initialize(basic);
+        raiser->RaiseInitialize();
+        if (!raiser->done) {
+            raiser->RaiseActivate();
+            raiser->RaiseDeactivate();
+        }
+        raiser->RaiseTerminate();
+        instance.reset();
+    }
+
+    if (scriptFailure) {
+        err << *scriptFailure << '\n';
+        return 2;
+    }
+    for (; next < script.size(); ++next) LogIgnored(log, script[next], "the dialog is not shown");
+    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
+
+    if (SerializeDocument(standIn.Document()) != before) {
+        try {
+            SaveDocument(standIn.Document(), options.out.value_or(options.document));
+        } catch (const std::exception& e) {
+            err << e.what() << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace host

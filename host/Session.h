@@ -1,0 +1,31 @@
+// One command session on a document, as the host runs it: create the class,
+// hand it the basic command, raise Initialize, Activate, Deactivate and
+// Terminate, release it; then write the document back if it changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace host {
+
+struct SessionOptions {
+    std::string document;
+    std::optional<std::string> script;
+    std::optional<std::string> log;       // standard output when absent
+    std::optional<std::string> out;       // the document itself when absent
+    std::optional<std::string> registry;  // an empty registry in memory when absent
+    std::optional<std::string> resources; // the runner's own folder when absent
+    std::uint32_t locale = 0x0409;
+    std::string appKey = "Planform.Application";
+    long failAt = 0;
+    std::int32_t failHresult = static_cast<std::int32_t>(0x80004005u);
+    bool noDocument = false;
+};
+
+// Exit status: 0 when the session ran (reported failures included), 2 for a
+// malformed document, registry file or script, with the message on err.
+int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err);
+
+}  // namespace host

@@ -1,0 +1,343 @@
+// The stand-in application, its toolbars and highlight set, the document,
+// and the document's dimensions and variables.
+#include "host/StandInObjects.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+using namespace command;
+
+namespace {
+
+using Impl = StandIn::Impl;
+
+constexpr std::int32_t kVariableTypeCode = 0x2A2B2C2D;
+
+class StandInDimensionOrVariable : public DimensionOrVariable {
+public:
+    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id)
+        : impl_(impl), dimension_(dimension), id_(std::move(id)) {}
+    const std::string& Id() const { return id_; }
+    bool IsDimension() const { return dimension_; }
+
+    std::int32_t Type() override {
+        impl_.Tick(dimension_ ? "Dimension.Type" : "Variable.Type");
+        return dimension_ ? kDimensionTypeCode : kVariableTypeCode;
+    }
+    bool Constraint() override {
+        impl_.Tick(dimension_ ? "Dimension.Constraint" : "Variable.Constraint");
+        return Dim().constraint;
+    }
+    std::int32_t DimensionType() override {
+        impl_.Tick(dimension_ ? "Dimension.DimensionType" : "Variable.DimensionType");
+        return Dim().dimensionType;
+    }
+    std::string VariableName() override {
+        impl_.Tick(dimension_ ? "Dimension.name" : "Variable.name");
+        return Var().name;
+    }
+    std::int32_t UnitsType() override {
+        impl_.Tick(dimension_ ? "Dimension.UnitsType" : "Variable.UnitsType");
+        return Var().unitsType;
+    }
+    std::string Formula() override {
+        impl_.Tick(dimension_ ? "Dimension.Formula" : "Variable.Formula");
+        return Var().formula;
+    }
+    double Value() override {
+        impl_.Tick(dimension_ ? "Dimension.Value" : "Variable.Value");
+        return dimension_ ? Dim().value : Var().value;
+    }
+
+    // Read without counting: for the table's NameOf and the highlight log.
+    std::string NameUncounted() { return dimension_ ? Dim().name : Var().name; }
+
+private:
+    DimensionData& Dim() {
+        if (!dimension_) NotSupported();
+        if (impl_.doc.dimensions)
+            for (auto& d : *impl_.doc.dimensions)
+                if (d.id == id_) return d;
+        HostFail(platform::kEFail, "The dimension no longer exists");
+    }
+    VariableData& Var() {
+        if (dimension_) NotSupported();
+        if (impl_.doc.variables)
+            for (auto& v : *impl_.doc.variables)
+                if (v.id == id_) return v;
+        HostFail(platform::kEFail, "The variable no longer exists");
+    }
+
+    Impl& impl_;
+    bool dimension_;
+    std::string id_;
+};
+
+class StandInDimensionCollection : public DimensionCollection {
+public:
+    explicit StandInDimensionCollection(Impl& impl) : impl_(impl) {}
+    int Count() override {
+        impl_.Tick("DimensionCollection.Count");
+        return impl_.doc.dimensions ? static_cast<int>(impl_.doc.dimensions->size()) : 0;
+    }
+    Ref<DimensionOrVariable> Item(int index) override {
+        impl_.Tick("DimensionCollection.Item");
+        if (!impl_.doc.dimensions || index < 1 || index > static_cast<int>(impl_.doc.dimensions->size())) BadIndex();
+        return impl_.Dimension((*impl_.doc.dimensions)[static_cast<std::size_t>(index - 1)].id);
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInDimensionContainer : public DimensionContainer {
+public:
+    explicit StandInDimensionContainer(Impl& impl) : impl_(impl) {}
+    Ref<DimensionCollection> Dimensions() override {
+        impl_.Tick("DimensionContainer.Dimensions");
+        return std::make_shared<StandInDimensionCollection>(impl_);
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInVariableTable : public VariableTable {
+public:
+    explicit StandInVariableTable(Impl& impl) : impl_(impl) {}
+    int Count() override {
+        impl_.Tick("VariableTable.Count");
+        return impl_.doc.variables ? static_cast<int>(impl_.doc.variables->size()) : 0;
+    }
+    Ref<DimensionOrVariable> Item(int index) override {
+        impl_.Tick("VariableTable.Item");
+        if (!impl_.doc.variables || index < 1 || index > static_cast<int>(impl_.doc.variables->size())) BadIndex();
+        return impl_.Variable((*impl_.doc.variables)[static_cast<std::size_t>(index - 1)].id);
+    }
+    std::string NameOf(const Ref<DimensionOrVariable>& object) override {
+        impl_.Tick("VariableTable.NameOf");
+        auto* ours = dynamic_cast<StandInDimensionOrVariable*>(object.get());
+        if (!ours) HostFail(platform::kInvalidProcedureCall, "Invalid procedure call or argument");
+        return ours->NameUncounted();
+    }
+    std::string FormulaOf(const std::string& name) override {
+        impl_.Tick("VariableTable.FormulaOf");
+        if (impl_.doc.dimensions)
+            for (const auto& d : *impl_.doc.dimensions)
+                if (d.name == name) return d.formula;
+        if (impl_.doc.variables)
+            for (const auto& v : *impl_.doc.variables)
+                if (v.name == name) return v.formula;
+        return {};
+    }
+
+private:
+    Impl& impl_;
+};
+
+std::string Fixed2(double value, const char* unit) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f%s", value, unit);
+    return buffer;
+}
+
+// Shortest text that reads back as the same double ("0.025").
+std::string PlainText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+class StandInDocument : public HostDocument {
+public:
+    explicit StandInDocument(Impl& impl) : impl_(impl) {}
+    std::string DocumentFileName() override {
+        impl_.Tick("HostDocument.DocumentFileName");
+        return impl_.doc.fileName;
+    }
+    Ref<SymbolDefinition> GetSymbolDefinition() override {
+        impl_.Tick("HostDocument.SymbolDefinition");
+        return impl_.doc.symbolDefinition ? MakeSymbolDefinition(impl_) : nullptr;
+    }
+    Ref<DimensionContainer> GetDimensionContainer() override {
+        impl_.Tick("HostDocument.DimensionContainer");
+        return impl_.doc.dimensions ? std::make_shared<StandInDimensionContainer>(impl_) : nullptr;
+    }
+    Ref<VariableTable> GetVariableTable() override {
+        impl_.Tick("HostDocument.VariableTable");
+        return impl_.doc.variables ? std::make_shared<StandInVariableTable>(impl_) : nullptr;
+    }
+    // Lengths are shown as stored, in the document's millimetres; angles are
+    // stored in radians and shown in degrees.
+    std::string FormatValue(std::int32_t unitsType, double value) override {
+        impl_.Tick("HostDocument.FormatValue");
+        if (unitsType == 1) return Fixed2(value, " mm");
+        if (unitsType == 2) return Fixed2(value * 180.0 / 3.14159265358979323846, "\u00B0");
+        return PlainText(value);
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInToolbarButton : public ToolbarButton {
+public:
+    StandInToolbarButton(Impl& impl, std::int32_t id) : impl_(impl), id_(id) {}
+    std::int32_t CommandId() override {
+        impl_.Tick("ToolbarButton.CommandId");
+        return id_;
+    }
+
+private:
+    Impl& impl_;
+    std::int32_t id_;
+};
+
+class StandInToolbarButtons : public ToolbarButtons {
+public:
+    explicit StandInToolbarButtons(Impl& impl) : impl_(impl) {}
+    Ref<ToolbarButton> Item(int index) override {
+        impl_.Tick("ToolbarButtons.Item");
+        if (index < 1) BadIndex();
+        // The command's button is the third; its neighbours carry other commands.
+        return std::make_shared<StandInToolbarButton>(impl_, impl_.options.commandButtonId + (index - 3));
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInToolbar : public Toolbar {
+public:
+    explicit StandInToolbar(Impl& impl) : impl_(impl) {}
+    std::string Name() override {
+        impl_.Tick("Toolbar.Name");
+        return impl_.options.toolbarName;
+    }
+    Ref<ToolbarButtons> Buttons() override {
+        impl_.Tick("Toolbar.Buttons");
+        return std::make_shared<StandInToolbarButtons>(impl_);
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInToolbars : public Toolbars {
+public:
+    explicit StandInToolbars(Impl& impl) : impl_(impl) {}
+    int Count() override {
+        impl_.Tick("Toolbars.Count");
+        return 1;
+    }
+    Ref<Toolbar> Item(int index) override {
+        impl_.Tick("Toolbars.Item");
+        if (index != 1) BadIndex();
+        return std::make_shared<StandInToolbar>(impl_);
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInHighlightSet : public HighlightSet {
+public:
+    explicit StandInHighlightSet(Impl& impl) : impl_(impl) {}
+    void Clear() override {
+        impl_.Tick("HighlightSet.Clear");
+        impl_.log.Host("HighlightSet.Clear");
+    }
+    void Add(const Ref<HostObject>& object) override {
+        impl_.Tick("HighlightSet.Add");
+        const auto id = impl_.IdOf(object.get());
+        impl_.log.Host("HighlightSet.Add", {{"object", id ? nlohmann::ordered_json(*id) : nlohmann::ordered_json()}});
+    }
+
+private:
+    Impl& impl_;
+};
+
+class StandInApplication : public HostApplication {
+public:
+    explicit StandInApplication(Impl& impl) : impl_(impl) {}
+    void SetDismissNotice(bool value) override {
+        impl_.Tick("HostApplication.DismissNotice");
+        impl_.log.Host("DismissNotice", {{"value", value}});
+    }
+    std::int64_t MainWindowHandle() override {
+        impl_.Tick("HostApplication.MainWindowHandle");
+        return impl_.options.mainWindowHandle;
+    }
+    Ref<HostDocument> ActiveDocument() override {
+        impl_.Tick("HostApplication.ActiveDocument");
+        if (!impl_.options.hasDocument) return nullptr;
+        if (!impl_.document) impl_.document = std::make_shared<StandInDocument>(impl_);
+        return impl_.document;
+    }
+    Ref<HostObject> SheetSource() override {
+        impl_.Tick("HostApplication.SheetSource");
+        if (!impl_.sheetSource) impl_.sheetSource = std::make_shared<HostObject>();
+        return impl_.sheetSource;
+    }
+    Ref<Toolbars> GetToolbars() override {
+        impl_.Tick("HostApplication.Toolbars");
+        return std::make_shared<StandInToolbars>(impl_);
+    }
+    void RefreshDisplay() override {
+        impl_.Tick("HostApplication.RefreshDisplay");
+        impl_.log.Host("RefreshDisplay");
+    }
+    Ref<HighlightSet> GetHighlightSet(std::int32_t) override {
+        impl_.Tick("HostApplication.HighlightSet");
+        if (!impl_.highlightSet) impl_.highlightSet = std::make_shared<StandInHighlightSet>(impl_);
+        return impl_.highlightSet;
+    }
+    void SetCommandButtonState(std::int32_t commandId, bool state) override {
+        impl_.Tick("HostApplication.SetCommandButtonState");
+        impl_.log.Host("SetCommandButtonState", {{"commandId", commandId}, {"state", state}});
+    }
+    std::string RegistryKeyName() override {
+        impl_.Tick("HostApplication.RegistryKeyName");
+        return impl_.options.registryKeyName;
+    }
+
+private:
+    Impl& impl_;
+};
+
+}  // namespace
+
+Ref<HostApplication> MakeApplication(Impl& impl) { return std::make_shared<StandInApplication>(impl); }
+
+Ref<DimensionOrVariable> StandIn::Impl::Dimension(const std::string& id) {
+    auto& slot = dimsAndVars_["d:" + id];
+    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, true, id);
+    return slot;
+}
+
+Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
+    auto& slot = dimsAndVars_["v:" + id];
+    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, false, id);
+    return slot;
+}
+
+Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
+    if (!id) return nullptr;
+    if (doc.dimensions)
+        for (const auto& d : *doc.dimensions)
+            if (d.id == *id) return Dimension(*id);
+    if (doc.variables)
+        for (const auto& v : *doc.variables)
+            if (v.id == *id) return Variable(*id);
+    return nullptr;
+}
+
+std::optional<std::string> StandIn::Impl::IdOf(const HostObject* object) const {
+    if (auto* ours = dynamic_cast<const StandInDimensionOrVariable*>(object)) return ours->Id();
+    return std::nullopt;
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+// Private to the stand-in host: the state its objects share, and where each
+// kind of object is made. Objects keep a pointer to this state, which the
+// StandIn owns for the whole session.
+#pragma once
+
+#include "host/StandIn.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct StandIn::Impl {
+    Impl(DocumentData document, CallCounter& counter, SessionLog& log, StandInOptions options);
+
+    DocumentData doc;
+    CallCounter& counter;
+    SessionLog& log;
+    StandInOptions options;
+    const std::uint32_t* lcid = nullptr;
+    int reports = 0;
+
+    command::Ref<command::HostApplication> application;
+    command::Ref<command::HostDocument> document;
+    command::Ref<command::HighlightSet> highlightSet;
+    command::Ref<command::HostObject> sheetSource;
+    command::Ref<command::ErrorReporter> reporter;
+    command::Ref<command::HostGlobals> globals;
+
+    void Tick(const char* member) { counter.Tick(member); }
+
+    // One object per dimension or variable, so that identity compares.
+    command::Ref<command::DimensionOrVariable> Dimension(const std::string& id);
+    command::Ref<command::DimensionOrVariable> Variable(const std::string& id);
+    // A parameter's target: the dimension or variable of that id, or empty.
+    command::Ref<command::DimensionOrVariable> Target(const std::optional<std::string>& id);
+    // The id of one of our dimensions or variables; nullopt for anything else.
+    std::optional<std::string> IdOf(const command::HostObject* object) const;
+
+    // Document attributes keep an identity while others are added and
+    // removed: attributeKeys runs parallel to doc.attributes.
+    std::vector<std::uint64_t> attributeKeys;
+    std::uint64_t nextKey = 1;
+    void SyncKeys();
+    std::uint64_t NewKey() { return nextKey++; }
+
+    SymbolDefinitionData& Definition();
+
+private:
+    std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+};
+
+// Failures the stand-in host raises itself, as a host would.
+[[noreturn]] void HostFail(std::int32_t number, const std::string& description);
+[[noreturn]] void NotSupported();   // 438: the object has no such member
+[[noreturn]] void BadIndex();       // 9
+
+command::Ref<command::HostApplication> MakeApplication(StandIn::Impl& impl);         // StandInApplication.cpp
+command::Ref<command::SymbolDefinition> MakeSymbolDefinition(StandIn::Impl& impl);   // StandInDefinition.cpp
+command::Ref<command::DefinitionAttributeSets> MakeDefinitionAttributeSets(StandIn::Impl& impl);  // StandInAttributes.cpp
+command::Ref<command::AttributeSet> MakeAttributeSet(StandIn::Impl& impl);           // StandInAttributes.cpp
+
+}  // namespace host

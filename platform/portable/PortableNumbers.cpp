@@ -1,0 +1,344 @@
+// Numbers from and to text as oleaut32 converts them (VarParseNumFromStr with
+// NUMPRS_STD, VarNumFromParseNum, VarBstrFromR8/R4/Cy). The arithmetic is
+// oleaut32's own, not a correctly rounded conversion: the digits are summed
+// into a double and scaled by powers of ten, so "1e308" gives
+// 9.9999999999999981e+307 there and here alike.
+#include "platform/portable/LocaleData.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace platform::portable {
+namespace {
+
+constexpr int kMaxDigits = 1024;  // the digit buffer VarR8FromStr hands the parser
+
+// The number as the parser leaves it: digits, a power of ten, or digits in
+// base 16 or 8.
+struct ParsedNumber {
+    std::vector<unsigned char> digits;
+    int count = 0;  // digits seen, also those past kMaxDigits
+    int power10 = 0;
+    int baseShift = 0;  // 4 hexadecimal, 3 octal
+    bool negative = false;
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool StartsWith(const std::u16string& text, std::size_t at, const std::u16string& prefix) {
+    return !prefix.empty() && text.compare(at, prefix.size(), prefix) == 0;
+}
+
+Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedNumber& number) {
+    const char16_t decimal = locale.decimal.empty() ? u'.' : locale.decimal[0];
+    char16_t thousand = locale.thousand.empty() ? 0 : locale.thousand[0];
+    if (thousand == decimal) thousand = 0;
+    // A no-break space as separator lets ordinary spaces group digits too.
+    const char16_t thousand2 = thousand == 0xA0 ? u' ' : 0;
+    const std::u16string& currency = locale.currency.empty() ? std::u16string(u"$") : locale.currency;
+    auto isThousand = [&](char16_t c) { return (thousand && c == thousand) || (thousand2 && c == thousand2); };
+
+    bool leadingPlus = false, leadingMinus = false, hasCurrency = false, parens = false, hasDecimal = false;
+    bool exponentSeen = false, inExponent = false, exponentStart = false, negativeExponent = false;
+    bool leadingZero = false, hex = false, octal = false;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto at = [&](std::size_t k) -> char16_t { return k < n ? text[k] : 0; };
+
+    // Leading signs, blanks, currency and parenthesis, in any order, each once.
+    while (true) {
+        const char16_t c = at(i);
+        if (c == decimal) {
+            hasDecimal = true;
+            ++i;
+            while (at(i) == u'0') {
+                leadingZero = true;
+                ++i;
+                --number.power10;
+            }
+            break;
+        }
+        if (c && IsBlank(c)) {
+            while (at(i) && IsBlank(at(i))) ++i;
+        } else if (c && isThousand(c)) {
+            return Parsed::kTypeMismatch;
+        } else if (c == u'+' && !leadingPlus) {
+            leadingPlus = true;
+            ++i;
+        } else if (c == u'-' && !leadingMinus) {
+            leadingMinus = true;
+            number.negative = true;
+            ++i;
+        } else if (!hasCurrency && StartsWith(text, i, currency)) {
+            hasCurrency = true;
+            i += currency.size();
+        } else if (c == u'(' && !parens) {
+            parens = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+
+    if (!hasCurrency && !hasDecimal && at(i) == u'&') {
+        const char16_t kind = at(i + 1);
+        if (kind == u'H' || kind == u'h') hex = true;
+        if (kind == u'O' || kind == u'o') octal = true;
+        if (hex || octal) i += 2;
+    }
+    const bool based = hex || octal;
+
+    while (at(i) == u'0') {
+        leadingZero = true;
+        ++i;
+    }
+
+    auto addDigit = [&](unsigned char digit) {
+        if (number.count < kMaxDigits) number.digits.push_back(digit);
+        ++number.count;
+    };
+
+    for (; i < n; ++i) {
+        const char16_t c = text[i];
+        if (IsDigit(c)) {
+            if (inExponent) {
+                if (exponentStart)
+                    while (at(i) == u'0') ++i;
+                long exponent = 0;
+                while (IsDigit(at(i))) {
+                    if (exponent < 100000000) exponent = exponent * 10 + (at(i) - u'0');
+                    ++i;
+                }
+                number.power10 += static_cast<int>(negativeExponent ? -exponent : exponent);
+                inExponent = exponentStart = false;
+                --i;  // the loop steps past the last exponent digit
+            } else if (number.count >= kMaxDigits && !based) {
+                // Not kept, but it still scales the number.
+                number.power10 += hasDecimal ? -1 : 1;
+                ++number.count;
+            } else {
+                if (octal && c >= u'8') break;
+                if (hasDecimal) --number.power10;
+                addDigit(static_cast<unsigned char>(c - u'0'));
+            }
+        } else if (!based && isThousand(c)) {
+            // Grouping is accepted anywhere among the digits.
+        } else if (c == decimal && !based && !hasDecimal && !exponentSeen) {
+            hasDecimal = true;
+            if (number.count == 0) {
+                while (at(i + 1) == u'0') {
+                    leadingZero = true;
+                    ++i;
+                    --number.power10;
+                }
+            }
+        } else if (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            if (number.count >= kMaxDigits) return Parsed::kOverflow;
+            addDigit(static_cast<unsigned char>(c >= u'a' ? c - u'a' + 10 : c - u'A' + 10));
+        } else if ((c == u'e' || c == u'E') && !based && !hasCurrency && !exponentSeen) {
+            exponentSeen = inExponent = exponentStart = true;
+        } else if (inExponent && c == u'+') {
+        } else if (inExponent && c == u'-') {
+            negativeExponent = true;
+        } else {
+            break;
+        }
+    }
+
+    if (number.count == 0 && leadingZero) {
+        number.digits.assign(1, 0);
+        number.count = 1;
+    }
+    if (inExponent) return Parsed::kTypeMismatch;
+
+    if (based) {
+        number.baseShift = hex ? 4 : 3;
+        number.power10 = 0;
+    } else {
+        while (number.count > 1 && number.count <= kMaxDigits && number.digits.back() == 0) {
+            number.digits.pop_back();
+            --number.count;
+            ++number.power10;
+        }
+    }
+    if (number.count > kMaxDigits) number.count = kMaxDigits;
+
+    // Trailing blanks, signs, parenthesis, currency.
+    while (true) {
+        const char16_t c = at(i);
+        if (c && isThousand(c)) {
+            if (based) break;
+            ++i;
+        } else if (c && IsBlank(c)) {
+            while (at(i) && IsBlank(at(i))) ++i;
+        } else if (c == u'+' && !leadingPlus) {
+            ++i;
+        } else if (c == u'-' && !leadingMinus) {
+            number.negative = true;
+            ++i;
+        } else if (c == u')' && parens) {
+            number.negative = true;
+            ++i;
+        } else if (!based && StartsWith(text, i, currency)) {
+            i += currency.size();
+        } else {
+            break;
+        }
+    }
+
+    // An opening parenthesis needs its close, unless a sign already made the number negative.
+    if (parens && !number.negative) return Parsed::kTypeMismatch;
+    if (i < n) return Parsed::kTypeMismatch;
+    if (number.count == 0) return Parsed::kTypeMismatch;
+    return Parsed::kOk;
+}
+
+// A hexadecimal or octal number as a double: 32 bits, taken as signed.
+Parsed BasedToDouble(const ParsedNumber& number, double& value) {
+    std::uint64_t bits = 0;
+    for (unsigned char digit : number.digits) {
+        if (bits > ((UINT64_MAX >> number.baseShift) - digit)) return Parsed::kOverflow;
+        bits = (bits << number.baseShift) + digit;
+    }
+    // Only values that fit in 32 bits, read as a signed 32-bit number.
+    if (bits <= 0x7FFFFFFFu) {
+        value = static_cast<double>(bits);
+        return Parsed::kOk;
+    }
+    const std::int64_t negated = static_cast<std::int64_t>(0 - bits);
+    if (negated >= INT32_MIN && negated < 0) {
+        value = static_cast<double>(negated);
+        return Parsed::kOk;
+    }
+    return Parsed::kOverflow;
+}
+
+// VarNumFromParseNum for a double: sum the digits, then scale by at most
+// 10^10 a step, checking against the double's range before each step.
+Parsed DecimalToDouble(const ParsedNumber& number, double& value) {
+    static const double kPowers[11] = {1.0,    10.0,    100.0,    1000.0,    10000.0,   100000.0,
+                                       1.0e6,  1.0e7,   1.0e8,    1.0e9,     1.0e10};
+    int multiplier = 0, divisor = 0;
+    if (number.power10 > 0) multiplier = number.power10;
+    if (number.power10 < 0) divisor = -number.power10;
+
+    double whole = 0.0;
+    for (int k = 0; k < number.count; ++k) whole = whole * 10.0 + number.digits[k];
+
+    while (multiplier > 10) {
+        if (whole > DBL_MAX / kPowers[10]) return Parsed::kOverflow;
+        whole *= kPowers[10];
+        multiplier -= 10;
+    }
+    if (multiplier) {
+        if (whole > DBL_MAX / kPowers[multiplier]) return Parsed::kOverflow;
+        whole *= kPowers[multiplier];
+    }
+    // Underflow is no error: the number becomes 0.
+    while (divisor > 10) {
+        if (whole < DBL_MIN * kPowers[10] && whole != 0) {
+            whole = 0;
+            divisor = 0;
+            break;
+        }
+        whole /= kPowers[10];
+        divisor -= 10;
+    }
+    if (divisor) {
+        if (whole < DBL_MIN * kPowers[divisor] && whole != 0)
+            whole = 0;
+        else
+            whole /= kPowers[divisor];
+    }
+    value = number.negative ? -whole : whole;
+    return Parsed::kOk;
+}
+
+// VarCyFromR8 as oleaut32 does it on x86: the product with 10 000 in the
+// x87's 64-bit mantissa, rounded to the nearest integer, halves to even.
+Parsed DoubleToCurrency(double value, std::int64_t& scaled) {
+#if LDBL_MANT_DIG == 64
+    const long double product = static_cast<long double>(value) * 10000.0L;
+    const long double rounded = std::nearbyintl(product);
+    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L)) return Parsed::kOverflow;
+    scaled = static_cast<std::int64_t>(rounded);
+#else
+    // Without an 80-bit long double: the exact product, rounded once.
+    const double product = value * 10000.0;
+    const double error = std::fma(value, 10000.0, -product);
+    double rounded = std::nearbyint(product);
+    const double rest = (product - rounded) + error;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
+    if (rest < -0.5 || (rest == -0.5 && std::fmod(rounded, 2.0) != 0)) rounded -= 1;
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return Parsed::kOverflow;
+    scaled = static_cast<std::int64_t>(rounded);
+#endif
+    return Parsed::kOk;
+}
+
+std::string WithDecimal(std::string text, const LocaleData& locale) {
+    // oleaut32 localises the separator through GetNumberFormat, which refuses
+    // the exponent form: that keeps its point.
+    if (text.find('E') != std::string::npos || locale.decimal == u".") return text;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    std::string decimal;
+    for (char16_t c : locale.decimal) {
+        if (c < 0x80) {
+            decimal += static_cast<char>(c);
+        } else if (c < 0x800) {
+            decimal += static_cast<char>(0xC0 | (c >> 6));
+            decimal += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            decimal += static_cast<char>(0xE0 | (c >> 12));
+            decimal += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            decimal += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text.replace(point, 1, decimal);
+}
+
+}  // namespace
+
+Parsed ParseDouble(const std::u16string& text, const LocaleData& locale, double& value) {
+    ParsedNumber number;
+    const Parsed parsed = ParseNumber(text, locale, number);
+    if (parsed != Parsed::kOk) return parsed;
+    return number.baseShift ? BasedToDouble(number, value) : DecimalToDouble(number, value);
+}
+
+Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::int64_t& scaled) {
+    ParsedNumber number;
+    const Parsed parsed = ParseNumber(text, locale, number);
+    if (parsed != Parsed::kOk) return parsed;
+    // oleaut32 offers hexadecimal and octal numbers no currency type.
+    if (number.baseShift) return Parsed::kOverflow;
+    double value = 0;
+    if (DecimalToDouble(number, value) != Parsed::kOk) return Parsed::kOverflow;
+    return DoubleToCurrency(value, scaled);
+}
+
+std::string FormatGeneralNumber(double value, int significantDigits, const LocaleData& locale) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
+    std::string text = buffer;
+    // No negative zero.
+    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
+    return WithDecimal(text, locale);
+}
+
+std::string FormatCurrency(std::int64_t scaled, const LocaleData& locale) {
+    const bool negative = scaled < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    std::string text = std::to_string(magnitude / 10000);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    if (negative) text.insert(0, "-");
+    return WithDecimal(text, locale);
+}
+
+}  // namespace platform::portable

@@ -1,0 +1,25 @@
+// The Help button opens the compiled help at the topic of the visible tab.
+#include "command/DefineSymBehavior.h"
+#include "command/ErrorReporting.h"
+#include "platform/Platform.h"
+#include "services/Registry.h"
+
+namespace command {
+
+namespace {
+constexpr int kHelpContext = 15;  // HH_HELP_CONTEXT
+}
+
+void DefineSymBehavior::cmdHelp_Click() {
+    Guard("tslSymbolBehavior.DefineSymBehavior cmdHelp_Click", [&] {
+        const std::int32_t topic = TabHelpContext(tabSymBehavior.SelectedIndex());
+        if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+        helpFilePath = services::GetHelpFileNameFromRegistry(hostApplication->RegistryKeyName());
+        auto* ui = platform::Current().ui;
+        if (!ui) platform::Raise(platform::kObjectNotSet);
+        const forms::Control* caller = ActiveControl();
+        ui->HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
+    });
+}
+
+}  // namespace command

@@ -1,0 +1,87 @@
+#include "services/Resources.h"
+
+#include "command/ErrorReporting.h"
+#include "command/HostInterface.h"
+#include "forms/Form.h"
+#include "platform/Locale.h"
+#include "platform/Text.h"
+
+namespace services {
+
+platform::Handle resourceLibraryHandle = 0;
+
+namespace {
+constexpr int kStringBufferChars = 500;
+constexpr const char* kLibraryPrefix = "tslGlyphwork_";
+
+platform::ModuleApi& Modules() {
+    auto* modules = platform::Current().modules;
+    if (!modules) platform::Raise(platform::kObjectNotSet);
+    return *modules;
+}
+}  // namespace
+
+std::string GetResourceString(platform::Handle module, std::int32_t id) {
+    return command::GuardResult("MRegistry::GetResourceString()", std::string(), [&] {
+        std::u16string text;
+        const int length = Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
+        if (length <= 0) return std::string();
+        return platform::ToUtf8(text.substr(0, static_cast<std::size_t>(length)));
+    });
+}
+
+void LoadResourceLibrary(const std::string& procedure) {
+    command::HostFamily* family = command::CurrentHostFamily();
+    command::Ref<command::ResourceLocator> locator = family ? family->NewResourceLocator() : nullptr;
+    if (!locator) return;
+    // A locator that fails is a library that could not be loaded: reported,
+    // and start-up goes on.
+    command::Guard(procedure, [&] {
+        locator->SetBaseFolder(Modules().OwnFolder());
+        locator->SetFilePrefix(kLibraryPrefix);
+        const std::string path = locator->LibraryPath();
+        resourceLibraryHandle = Modules().LoadAsData(path);
+        if (resourceLibraryHandle == 0)
+            command::ReportOwnFailure(procedure, "Failed to Load tslGlyphwork_<>.dll Resource Lib");
+    });
+}
+
+void FreeResourceLibrary() {
+    auto* modules = platform::Current().modules;
+    if (modules) modules->Free(resourceLibraryHandle);
+    resourceLibraryHandle = 0;
+}
+
+LocaleFont FontForLocale(std::uint32_t lcid) {
+    switch (lcid) {
+        case 1028:
+        case 3076:
+        case 4100: return {136, 9};
+        case 1041: return {128, 9};
+        case 1042: return {129, 9};
+        case 2052: return {134, 9};
+        case 2066: return {130, 9};
+        default: return {1, 0};
+    }
+}
+
+void SetInternationalizeFont(forms::Form& target) {
+    command::Guard("MI18NUtilities:SetInternationalizeFont()", [&] {
+        auto& services = platform::Current();
+        if (!services.ui || !services.locale) platform::Raise(platform::kObjectNotSet);
+        const std::string face = services.ui->StockGuiFontFace();
+        target.SetFont(face, 8);
+        const LocaleFont font = FontForLocale(services.locale->UserDefaultLcid());
+        for (forms::Control* control : target.Controls()) {
+            try {
+                control->SetFontName(face);
+            } catch (const platform::Failure&) {
+                continue;  // a control without a font
+            }
+            control->SetFontCharset(font.charset);
+            if (font.size > 0) control->SetFontSize(font.size);
+        }
+    });
+}
+
+}  // namespace services

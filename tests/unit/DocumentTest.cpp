@@ -1,0 +1,253 @@
+#include "host/Document.h"
+#include "host/DocumentValues.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using command::Variant;
+
+namespace {
+
+// Every stored type the document knows, one the dialog does not (17, kept
+// as written, member order included), and the text forms of currency and
+// dates that are not the shortest ones.
+const char* const kEveryType = R"({
+  "attributes": [
+    {"name": "empty", "type": 0, "value": null},
+    {"name": "null", "type": 1, "value": null},
+    {"name": "i2", "type": 2, "value": -32768},
+    {"name": "i4", "type": 3, "value": 2147483647},
+    {"name": "r4", "type": 4, "value": 0.1},
+    {"name": "r8", "type": 5, "value": 0.785398163397448},
+    {"name": "cy", "type": 6, "value": "-0.0001"},
+    {"name": "cy2", "type": 6, "value": "12.50"},
+    {"name": "day", "type": 7, "value": "2024-02-29"},
+    {"name": "time", "type": 7, "value": "1899-12-29T06:00:00"},
+    {"name": "midnight", "type": 7, "value": "2024-01-05T00:00:00"},
+    {"name": "text", "type": 8, "value": "Matt \u00e9"},
+    {"name": "yes", "type": 11, "value": true},
+    {"name": "other", "type": 17, "value": {"z": [1, 2.5, "x"], "a": null}},
+    {"name": "i4", "type": 3, "value": 12}
+  ],
+  "symbolDefinition": {
+    "allowRotationByRelationships": true,
+    "honorLayerDisplay": false,
+    "helpFile": "door.chm",
+    "helpContext": 120,
+    "automaticIcon": false,
+    "iconBitmaps": {"small": "s.bmp", "large": "l.bmp"},
+    "iconFromSheet": true,
+    "standardActions": {"2": "My.PropChange", "3": "{00000000-0000-0000-0000-000000000000}"},
+    "customActions": [{"name": "Open", "progId": "My.Open"}],
+    "symbolParameters": [{"name": "Left", "target": "d1"}, {"name": "Top", "target": null}],
+    "attributeSets": {"SymbolAttr": [{"name": "Finish", "type": 8, "value": "Matt"}], "Empty": []}
+  },
+  "dimensions": [{"id": "d1", "name": "Dim1", "constraint": false, "dimensionType": 3, "value": 0.025, "formula": "a"}],
+  "variables": [{"id": "v1", "name": "x", "unitsType": 2, "value": 2.5, "formula": "Dim1*2"}]
+})";
+
+TEST(DocumentTest, SavingAnUnchangedDocumentGivesTheSameJson) {
+    const host::DocumentData d = host::ParseDocument(kEveryType, "every.sym");
+    EXPECT_EQ(nlohmann::ordered_json::parse(host::SerializeDocument(d)), nlohmann::ordered_json::parse(kEveryType));
+}
+
+TEST(DocumentTest, ValuesAreReadAsTheirVariantTypes) {
+    const host::DocumentData d = host::ParseDocument(kEveryType, "every.sym");
+    EXPECT_EQ(d.fileName, "every.sym");
+    const auto& a = d.attributes;
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[0].value, Variant::Empty());
+    EXPECT_EQ(a[1].value, Variant::Null());
+    EXPECT_EQ(a[2].value, Variant::I2(-32768));
+    EXPECT_EQ(a[3].value, Variant::I4(2147483647));
+    EXPECT_EQ(a[4].value.vt, command::vtR4);
+    EXPECT_EQ(a[6].value, Variant::Cy(-1));
+    EXPECT_EQ(a[7].value, Variant::Cy(125000));
+    EXPECT_EQ(a[8].value, Variant::Date(45351));
+    EXPECT_EQ(a[9].value, Variant::Date(-1.25));  // before 1899-12-30 the time counts away from zero
+    EXPECT_EQ(a[10].value, Variant::Date(45296));
+    EXPECT_EQ(a[11].value, Variant::Str("Matt \xC3\xA9"));
+    EXPECT_EQ(a[12].value, Variant::Bool(true));
+    EXPECT_EQ(a[13].value, Variant::Other(17, R"({"z":[1,2.5,"x"],"a":null})"));
+    ASSERT_TRUE(d.symbolDefinition);
+    ASSERT_EQ(d.symbolDefinition->symbolParameters->size(), 2u);
+    EXPECT_FALSE((*d.symbolDefinition->symbolParameters)[1].target);
+    EXPECT_EQ(d.symbolDefinition->attributeSets[1].first, "Empty");
+}
+
+TEST(DocumentTest, ChangedValuesAreWrittenInTheirShortestForm) {
+    host::DocumentData d;
+    d.attributes = {{"a", Variant::Cy(125000)},
+                    {"b", Variant::Cy(std::numeric_limits<std::int64_t>::min())},
+                    {"c", Variant::Date(45351.5)},
+                    {"d", Variant::Date(0)},
+                    {"e", Variant::Date(-1.25)},
+                    // The kept text no longer denotes the value: it is dropped.
+                    {"f", Variant::Cy(10000), "12.50"}};
+    const auto j = nlohmann::json::parse(host::SerializeDocument(d));
+    EXPECT_EQ(j["attributes"][0]["value"], "12.5");
+    EXPECT_EQ(j["attributes"][1]["value"], "-922337203685477.5808");
+    EXPECT_EQ(j["attributes"][2]["value"], "2024-02-29T12:00:00");
+    EXPECT_EQ(j["attributes"][3]["value"], "1899-12-30");
+    EXPECT_EQ(j["attributes"][4]["value"], "1899-12-29T06:00:00");
+    EXPECT_EQ(j["attributes"][5]["value"], "1");
+    EXPECT_TRUE(j["symbolDefinition"].is_null());
+    EXPECT_TRUE(j["dimensions"].is_null());
+}
+
+TEST(DocumentTest, MissingMembersTakeTheirDefaultsAndNullMeansNoObject) {
+    const host::DocumentData d =
+        host::ParseDocument(R"({"symbolDefinition": {"customActions": null}, "dimensions": null})", "d.sym");
+    EXPECT_TRUE(d.attributes.empty());
+    ASSERT_TRUE(d.symbolDefinition);
+    EXPECT_TRUE(d.symbolDefinition->automaticIcon);
+    EXPECT_FALSE(d.symbolDefinition->customActions);
+    EXPECT_FALSE(d.symbolDefinition->symbolParameters);
+    EXPECT_FALSE(d.dimensions);
+    EXPECT_FALSE(d.variables);
+    EXPECT_FALSE(host::ParseDocument("{}", "d.sym").symbolDefinition);
+}
+
+struct Malformed {
+    const char* text;
+    const char* message;  // the whole message after "bad.sym"
+};
+
+class MalformedDocument : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedDocument, IsRefusedNamingTheFileAndThePlace) {
+    try {
+        host::ParseDocument(GetParam().text, "bad.sym");
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, std::string("bad.sym").size()), "bad.sym");
+        EXPECT_EQ(std::string(e.what()).substr(7, std::string(GetParam().message).size()), GetParam().message)
+            << e.what();
+    }
+}
+
+std::string Attr(const char* type, const char* value) {
+    return std::string(R"({"attributes": [{"name": "a", "type": 3, "value": 1}, {"name": "x", "type": )") + type +
+           R"(, "value": )" + value + "}]}";
+}
+
+// Strings kept alive for the table below.
+const std::string kI2High = Attr("2", "32768"), kI4High = Attr("3", "2147483648"), kI4Frac = Attr("3", "1.5"),
+                  kI4Text = Attr("3", "\"1\""), kR4High = Attr("4", "1e39"), kCyDecimals = Attr("6", "\"1.23456\""),
+                  kCyNumber = Attr("6", "12.5"), kCyOverflow = Attr("6", "\"922337203685477.5808\""),
+                  kCyPlus = Attr("6", "\"+1\""), kDateLeap = Attr("7", "\"2023-02-29\""),
+                  kDateHour = Attr("7", "\"2024-01-01T24:00:00\""), kDateForm = Attr("7", "\"2024-1-01\""),
+                  kDateYear = Attr("7", "\"0099-12-31\""), kBoolText = Attr("11", "\"true\""),
+                  kNullValue = Attr("0", "0"), kType = Attr("70000", "0"), kString = Attr("8", "1");
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentTest, MalformedDocument,
+    testing::Values(
+        Malformed{"", ":1:1: syntax error while parsing value - unexpected end of input"},
+        Malformed{"{\"attributes\": [}", ":1:17: syntax error while parsing value - unexpected '}'"},
+        Malformed{"{\n  \"attributes\": [\n    {\"name\": \"x\",}\n  ]\n}", ":3:18: syntax error while parsing object key"},
+        Malformed{"{} x", ":1:4: syntax error while parsing value - invalid literal"},
+        Malformed{"[]", ": (top level): expected an object"},
+        Malformed{R"({"attributes": {}})", ": attributes: expected an array"},
+        Malformed{R"({"attributes": [], "attributes": []})", ": attributes: duplicate member"},
+        Malformed{R"({"symbolDefinition": {"helpFile": "a", "helpFile": "b"}})", ": symbolDefinition.helpFile: duplicate member"},
+        Malformed{R"({"symbolDefiniton": {}})", ": symbolDefiniton: unknown member"},
+        Malformed{R"({"attributes": [{"name": "a", "type": 3}]})", ": attributes[0].value: missing member"},
+        Malformed{R"({"attributes": [{"type": 3, "value": 1}]})", ": attributes[0].name: missing member"},
+        Malformed{kI2High.c_str(), ": attributes[1].value: expected a whole number from -32768 to 32767"},
+        Malformed{kI4High.c_str(), ": attributes[1].value: expected a whole number from -2147483648 to 2147483647"},
+        Malformed{kI4Frac.c_str(), ": attributes[1].value: expected a whole number"},
+        Malformed{kI4Text.c_str(), ": attributes[1].value: expected a whole number"},
+        Malformed{kR4High.c_str(), ": attributes[1].value: expected a number within the single-precision range"},
+        Malformed{kCyDecimals.c_str(), ": attributes[1].value: expected a currency amount"},
+        Malformed{kCyNumber.c_str(), ": attributes[1].value: expected a currency amount"},
+        Malformed{kCyOverflow.c_str(), ": attributes[1].value: expected a currency amount"},
+        Malformed{kCyPlus.c_str(), ": attributes[1].value: expected a currency amount"},
+        Malformed{kDateLeap.c_str(), ": attributes[1].value: expected a date"},
+        Malformed{kDateHour.c_str(), ": attributes[1].value: expected a date"},
+        Malformed{kDateForm.c_str(), ": attributes[1].value: expected a date"},
+        Malformed{kDateYear.c_str(), ": attributes[1].value: expected a date"},
+        Malformed{kBoolText.c_str(), ": attributes[1].value: expected true or false"},
+        Malformed{kNullValue.c_str(), ": attributes[1].value: expected null"},
+        Malformed{kType.c_str(), ": attributes[1].type: expected a whole number from 0 to 65535"},
+        Malformed{kString.c_str(), ": attributes[1].value: expected a string"},
+        Malformed{R"({"symbolDefinition": {"helpContext": "5"}})", ": symbolDefinition.helpContext: expected a whole number"},
+        Malformed{R"({"symbolDefinition": {"standardActions": {"02": "x"}}})", ": symbolDefinition.standardActions.02: expected an action kind"},
+        Malformed{R"({"symbolDefinition": {"iconBitmaps": {"small": "s"}}})", ": symbolDefinition.iconBitmaps.large: missing member"},
+        Malformed{R"({"symbolDefinition": {"attributeSets": {"S": [{"name": "a", "type": 11, "value": 1}]}}})",
+                  ": symbolDefinition.attributeSets.S[0].value: expected true or false"},
+        Malformed{R"({"symbolDefinition": {"symbolParameters": [{"name": "L", "target": 1}]}})",
+                  ": symbolDefinition.symbolParameters[0].target: expected a string"},
+        Malformed{R"({"dimensions": [{"id": "d1", "name": "a"}], "variables": [{"id": "d1", "name": "b"}]})",
+                  ": variables[0].id: duplicate id \"d1\""},
+        Malformed{R"({"dimensions": [{"id": "d1", "name": "a", "value": "1"}]})", ": dimensions[0].value: expected a number"}));
+
+class DocumentFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("symprops-document-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "a.sym").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    static std::string Read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(DocumentFiles, AMissingFileIsRefusedByName) {
+    try {
+        host::LoadDocument(path);
+        FAIL();
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": cannot be read");
+    }
+}
+
+TEST_F(DocumentFiles, ALoadErrorNamesThePathItWasGiven) {
+    std::ofstream(path) << "{\n  \"attributes\": 3\n}";
+    try {
+        host::LoadDocument(path);
+        FAIL();
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": attributes: expected an array");
+    }
+}
+
+TEST_F(DocumentFiles, SaveReplacesTheFileAndLeavesNoTemporary) {
+    std::ofstream(path) << "old";
+    host::DocumentData d = host::ParseDocument(kEveryType, path);
+    host::SaveDocument(d, path);
+    EXPECT_EQ(Read(path), host::SerializeDocument(d));
+    EXPECT_EQ(host::SerializeDocument(host::LoadDocument(path)), host::SerializeDocument(d));
+    EXPECT_FALSE(fs::exists(host::SavingName(path)));
+}
+
+TEST_F(DocumentFiles, ASaveThatCannotWriteLeavesTheTargetUntouched) {
+    std::ofstream(path) << "old";
+    // The temporary's place is taken by a folder, so it cannot be written.
+    fs::create_directory(host::SavingName(path));
+    try {
+        host::SaveDocument(host::ParseDocument(kEveryType, path), path);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(path + ": cannot be written", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_TRUE(fs::is_directory(host::SavingName(path)));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "platform/Failure.h"
+#include "platform/portable/PortableLocale.h"
+#include "tests/unit/LocaleCases.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using locale_cases::kLocaleCases;
+using locale_cases::LocaleCase;
+using locale_cases::LocaleFunction;
+using platform::portable::PortableLocale;
+
+const char* Name(LocaleFunction function) {
+    switch (function) {
+    case LocaleFunction::kTextToDouble: return "TextToDouble";
+    case LocaleFunction::kTextToCurrency: return "TextToCurrency";
+    case LocaleFunction::kTextToDate: return "TextToDate";
+    case LocaleFunction::kDoubleToText: return "DoubleToText";
+    case LocaleFunction::kSingleToText: return "SingleToText";
+    case LocaleFunction::kCurrencyToText: return "CurrencyToText";
+    case LocaleFunction::kDateToText: return "DateToText";
+    }
+    return "?";
+}
+
+std::string Describe(const LocaleCase& c) {
+    std::ostringstream out;
+    out.precision(17);
+    out << c.lcid << " " << Name(c.function) << "(";
+    switch (c.function) {
+    case LocaleFunction::kTextToDouble:
+    case LocaleFunction::kTextToCurrency:
+    case LocaleFunction::kTextToDate: out << '"' << c.text << '"'; break;
+    case LocaleFunction::kCurrencyToText: out << c.scaled; break;
+    default: out << c.number; break;
+    }
+    out << ")";
+    return out.str();
+}
+
+// The error number the call threw, or 0.
+std::int32_t FailureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const platform::Failure& failure) {
+        return failure.number;
+    }
+    return 0;
+}
+
+void Check(const LocaleCase& c) {
+    SCOPED_TRACE(Describe(c));
+    PortableLocale locale(c.lcid);
+    double number = 0;
+    std::int64_t scaled = 0;
+    std::string text;
+    const std::int32_t fails = FailureOf([&] {
+        switch (c.function) {
+        case LocaleFunction::kTextToDouble: number = locale.TextToDouble(c.text); break;
+        case LocaleFunction::kTextToCurrency: scaled = locale.TextToCurrency(c.text); break;
+        case LocaleFunction::kTextToDate: number = locale.TextToDate(c.text); break;
+        case LocaleFunction::kDoubleToText: text = locale.DoubleToText(c.number); break;
+        case LocaleFunction::kSingleToText: text = locale.SingleToText(static_cast<float>(c.number)); break;
+        case LocaleFunction::kCurrencyToText: text = locale.CurrencyToText(c.scaled); break;
+        case LocaleFunction::kDateToText: text = locale.DateToText(c.number); break;
+        }
+    });
+    ASSERT_EQ(fails, c.fails);
+    if (c.function == LocaleFunction::kTextToDouble) {
+        EXPECT_EQ(locale.IsNumeric(c.text), c.fails == 0);
+    }
+    if (c.function == LocaleFunction::kTextToDate) {
+        EXPECT_EQ(locale.IsDate(c.text), c.fails == 0);
+    }
+    if (fails) return;
+    switch (c.function) {
+    case LocaleFunction::kTextToDouble:
+    case LocaleFunction::kTextToDate:
+        // Bit for bit: oleaut32's rounding is part of the answer, and so is -0.
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(std::signbit(number), std::signbit(c.number));
+        break;
+    case LocaleFunction::kTextToCurrency: EXPECT_EQ(scaled, c.scaled); break;
+    default: EXPECT_EQ(text, c.text); break;
+    }
+}
+
+TEST(PortableLocaleTest, AnswersAsOleaut32UnderWine) {
+    for (const LocaleCase& c : kLocaleCases) Check(c);
+}
+
+TEST(PortableLocaleTest, UnknownLcidBehavesAsEnglishUnitedStates) {
+    PortableLocale locale(0x0C0A);
+    EXPECT_EQ(locale.UserDefaultLcid(), 0x0C0Au);
+    EXPECT_EQ(locale.TextToDouble("1,234.5"), 1234.5);
+    EXPECT_EQ(locale.TextToDouble("$1"), 1.0);
+    EXPECT_EQ(locale.DateToText(45000.5), "3/15/2023 12:00:00 PM");
+    EXPECT_EQ(locale.TextToDate("2/1/2024"), 45323.0);
+}
+
+TEST(PortableLocaleTest, UserDefaultLcidIsTheConstructorsOne) {
+    EXPECT_EQ(PortableLocale(1031).UserDefaultLcid(), 1031u);
+    EXPECT_EQ(PortableLocale(1041).UserDefaultLcid(), 1041u);
+}
+
+// A day and a month alone fall in the current year: Wine takes it from the
+// clock too, so the shared table cannot hold this.
+TEST(PortableLocaleTest, DayAndMonthWithoutYearFallInTheCurrentYear) {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const std::chrono::year year = std::chrono::year_month_day(today).year();
+    const auto expected = std::chrono::sys_days(year / std::chrono::March / 15) -
+                          std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
+    EXPECT_EQ(PortableLocale(1033).TextToDate("3/15"), static_cast<double>(expected.count()));
+    EXPECT_EQ(PortableLocale(1031).TextToDate("15.3"), static_cast<double>(expected.count()));
+    EXPECT_EQ(PortableLocale(1033).TextToDate("Mar 15"), static_cast<double>(expected.count()));
+}
+
+}  // namespace
