@@ -1,5 +1,6 @@
 #include "host/Script.h"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -27,8 +28,8 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
-        } else if (c == '#') {
-            break;
+        } else if (c == '#' && !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+            break;  // a comment; "#3" is the index of a list entry
         } else if (c == '"') {
             std::string word;
             ++i;

@@ -106,7 +106,7 @@ private:
 
 class StandInCommandControl : public CommandControl {
 public:
-    StandInCommandControl(Impl& impl) : impl_(impl) {}
+    explicit StandInCommandControl(Impl& impl) : impl_(impl) {}
     void SetCommand(const Ref<BasicCommand>& command) override {
         impl_.Tick("CommandControl.Command");
         command_ = command;

@@ -77,6 +77,11 @@ TEST_P(ScriptCase, GivesTheExpectedLogAndDocument) {
     const bool update = std::getenv("SYMPROPS_UPDATE") != nullptr;
     const int expectedStatus = fs::exists(dir / "status") ? std::stoi(ReadFile(dir / "status")) : 0;
     EXPECT_EQ(status, expectedStatus) << err.str();
+    if (fs::exists(dir / "expected-error")) {
+        std::string wanted = ReadFile(dir / "expected-error");
+        while (!wanted.empty() && (wanted.back() == '\n' || wanted.back() == '\r')) wanted.pop_back();
+        EXPECT_NE(err.str().find(wanted), std::string::npos) << err.str();
+    }
     const bool changed = ReadFile(document) != ReadFile(input);
     if (update) {
         std::ofstream(dir / "expected.log", std::ios::binary) << log.str();
