@@ -15,7 +15,6 @@ void DefineSymBehavior::BuildActionPages() {
     int top = 300;
     for (auto& row : rows) {
         row.label->Move(120, top + 30, 2100, 255);
-        row.label->SetCaption(row.label->Name());
         row.box->Move(2280, top, 3900, 315);
         top += 480;
     }
@@ -31,11 +30,6 @@ void DefineSymBehavior::BuildActionPages() {
     cmdModify.Move(5040, 540, 1440, 345);
     cmdRemove.Move(5040, 960, 1440, 345);
     mfgCustomActions.Move(120, 1440, 6360, 2820);
-    lblCustomActionName.SetCaption("lblCustomActionName");
-    lblProgrammaticIdentifier.SetCaption("lblProgrammaticIdentifier");
-    cmdAdd.SetCaption("cmdAdd");
-    cmdModify.SetCaption("cmdModify");
-    cmdRemove.SetCaption("cmdRemove");
 }
 
 void DefineSymBehavior::PopulateStandardActions() {}

@@ -20,12 +20,7 @@ void DefineSymBehavior::BuildAttributePage() {
     lblDragProp.Move(120, 1440, 6360, 255);
     lvwCustomProps.Move(120, 1740, 6360, 2520);
     fraYesNo.SetVisible(false);
-    for (forms::Control* c : std::initializer_list<forms::Control*>{&lblName, &lblType, &lblValue, &lblDragProp, &cmdAttrAdd,
-                                                                   &cmdAttrModify, &cmdDelete, &optTrue, &optFalse}) {
-        if (auto* label = dynamic_cast<forms::Label*>(c)) label->SetCaption(c->Name());
-        if (auto* button = dynamic_cast<forms::Button*>(c)) button->SetCaption(c->Name());
-        if (auto* option = dynamic_cast<forms::OptionButton*>(c)) option->SetCaption(c->Name());
-    }
+    fraYesNo.SetCaption("");
 }
 
 void DefineSymBehavior::ChangeControlState() {}

@@ -57,7 +57,6 @@ void DefineSymBehavior::BuildBehaviorPage() {
     int top = 120;
     for (forms::CheckBox* box : column) {
         box->Move(120, top, 3120, 300);
-        box->SetCaption(box->Name());
         top += 330;
     }
     lblDropAs.Move(3480, 120, 3000, 255);
@@ -68,9 +67,6 @@ void DefineSymBehavior::BuildBehaviorPage() {
     optTop.Move(120, 270, 2700, 300);
     optCenter.Move(120, 600, 2700, 300);
     optBottom.Move(120, 930, 2700, 300);
-    for (forms::Label* label : {&lblDropAs, &lblStepRotation}) label->SetCaption(label->Name());
-    fraDoubleClickLabelPosition.SetCaption("fraDoubleClickLabelPosition");
-    for (forms::OptionButton* option : {&optTop, &optCenter, &optBottom}) option->SetCaption(option->Name());
 
     // The design-time state, set before any handler is wired.
     chkScaleHandles.SetValue(1);

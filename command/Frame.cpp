@@ -29,7 +29,6 @@ void DefineSymBehavior::BuildFrame() {
     for (int i = 0; i < 4; ++i) {
         buttons[i]->Move(2400 + i * 1140, 5040, 1080, 375);
         buttons[i]->SetTabIndex(i);
-        buttons[i]->SetCaption(buttons[i]->Name());
     }
     cmdOK.isDefault = true;
 

@@ -90,7 +90,7 @@ void Control::SetFocus() {
 // ---------------------------------------------------------------- check box
 
 CheckBox::CheckBox(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::CheckBox, container) {
+    : Control(form, std::move(name), Kind::CheckBox, container), caption_(Name()) {
     focusable_ = true;
 }
 
@@ -103,14 +103,14 @@ void CheckBox::SetValue(int value) {
 }
 
 void CheckBox::SetCaption(const std::string& text) {
-    caption = text;
+    caption_ = text;
     Notify(Prop::Caption);
 }
 
 // ------------------------------------------------------------ option button
 
 OptionButton::OptionButton(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::OptionButton, container) {
+    : Control(form, std::move(name), Kind::OptionButton, container), caption_(Name()) {
     focusable_ = true;
 }
 
@@ -246,14 +246,16 @@ void ComboBox::ReplaceSelection(const std::string& text) {
 
 // ------------------------------------------------- labels, frames, buttons
 
-Label::Label(Form& form, std::string name, Control* container) : Control(form, std::move(name), Kind::Label, container) {}
+Label::Label(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::Label, container), caption_(Name()) {}
 
 void Label::SetCaption(const std::string& text) {
     caption_ = text;
     Notify(Prop::Caption);
 }
 
-Frame::Frame(Form& form, std::string name, Control* container) : Control(form, std::move(name), Kind::Frame, container) {}
+Frame::Frame(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), Kind::Frame, container), caption_(Name()) {}
 
 void Frame::SetCaption(const std::string& text) {
     caption_ = text;
@@ -261,7 +263,7 @@ void Frame::SetCaption(const std::string& text) {
 }
 
 Button::Button(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Button, container) {
+    : Control(form, std::move(name), Kind::Button, container), caption_(Name()) {
     focusable_ = true;
 }
 

@@ -41,6 +41,8 @@ using KeyHandler = std::function<void(int keyCode, int shift)>;
 using KeyPressHandler = std::function<void(int& keyAscii)>;
 using MouseHandler = std::function<void(const MouseArgs&)>;
 
+// Captions start as the control's own name: placeholders until the
+// localized texts are set.
 class Control {
 public:
     Control(Form& form, std::string name, Kind kind, Control* container = nullptr);
@@ -119,14 +121,14 @@ private:
 class CheckBox : public Control {
 public:
     CheckBox(Form& form, std::string name, Control* container = nullptr);
-    std::string caption;
     int Value() const { return value_; }
     void SetValue(int value);  // 0 unchecked, 1 checked; fires Click on change
     void SetCaption(const std::string& text);
-    const std::string& Caption() const { return caption; }
+    const std::string& Caption() const { return caption_; }
 
 private:
     int value_ = 0;
+    std::string caption_;
 };
 
 class OptionButton : public Control {

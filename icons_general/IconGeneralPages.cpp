@@ -29,12 +29,6 @@ void DefineSymBehavior::BuildIconAndGeneralPages() {
     txtDescription.SetVisible(false);
     txtDescription.SetText("Store in file properties");
     chkLinear.SetVisible(false);
-    for (forms::Label* label : {&lblSmall, &lblLarge, &lblHelpFile, &lblHelpContext, &lblDescription})
-        label->SetCaption(label->Name());
-    for (forms::Button* button : {&cmdBitmapBrowse, &cmdLargeBitmapBrowse}) button->SetCaption(button->Name());
-    for (forms::OptionButton* option : {&optAutomaticIconGeneration, &optIconFromSheet, &optUseBitmap})
-        option->SetCaption(option->Name());
-    chkLinear.SetCaption("chkLinear");
 }
 
 void DefineSymBehavior::EnableDisableIconBitmapControls(bool) {}

@@ -14,9 +14,6 @@ void DefineSymBehavior::BuildParameterPage() {
     mfgSymParameters.Move(120, 1020, 6360, 3240);
     txtName.SetEnabled(false);
     for (const char* name : {"Bottom", "Height", "Left", "Right", "Top", "Width"}) cboSymParameter.AddItem(name);
-    lblParamName.SetCaption("lblParamName");
-    lblSymParam.SetCaption("lblSymParam");
-    cmdRemoveParameter.SetCaption("cmdRemoveParameter");
 }
 
 void DefineSymBehavior::InitializeParametersGrid() {}

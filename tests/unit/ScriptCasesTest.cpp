@@ -93,8 +93,16 @@ TEST_P(ScriptCase, GivesTheExpectedLogAndDocument) {
         const auto actual = JsonLines(log.str());
         const auto expected = JsonLines(ReadFile(dir / "expected.log"));
         for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
-            EXPECT_EQ(i < actual.size() ? actual[i].dump() : "(none)", i < expected.size() ? expected[i].dump() : "(none)")
-                << "log line " << i + 1;
+            if (i < actual.size() && i < expected.size()) {
+                // A JSON patch from the expected line to the actual one names
+                // just the members that differ, not a whole dump.
+                const nlohmann::json patch = nlohmann::json::diff(expected[i], actual[i]);
+                EXPECT_TRUE(patch.empty()) << "log line " << i + 1 << " differs: " << patch.dump();
+            } else {
+                ADD_FAILURE() << "log line " << i + 1 << ": expected "
+                              << (i < expected.size() ? expected[i].dump() : "(none)") << ", got "
+                              << (i < actual.size() ? actual[i].dump() : "(none)");
+            }
         }
         if (fs::exists(dir / "expected.sym")) {
             EXPECT_EQ(nlohmann::json::parse(ReadFile(document)), nlohmann::json::parse(ReadFile(dir / "expected.sym")));
