@@ -1,8 +1,8 @@
 #include "host/Session.h"
 
 #include "command/DefSymbolBehavior.h"
-#include "host/Gestures.h"
 #include "host/HeadlessUi.h"
+#include "host/ScriptDriver.h"
 #include "host/StandIn.h"
 #include "platform/portable/FileRegistry.h"
 #include "platform/portable/HeadlessScreen.h"
@@ -84,22 +84,8 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     StandIn standIn(std::move(document), counter, log, standInOptions);
     standIn.SetLocale(options.locale);
 
-    const std::string scriptName = options.script.value_or("(no script)");
-    std::optional<std::string> scriptFailure;
-    std::size_t next = 0;
-    HeadlessView view([&](forms::Form& form) {
-        GestureRunner gestures(form, log, ui, scriptName);
-        try {
-            while (form.Visible() && next < script.size()) gestures.Run(script[next++]);
-            // A script that ends with the dialog shown ends as Cancel would.
-            if (form.Visible()) {
-                if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
-            }
-        } catch (const ScriptError& e) {
-            scriptFailure = e.what();
-        }
-        form.Hide();
-    });
+    ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
+    HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
     {
         ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
@@ -116,11 +102,11 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         instance.reset();
     }
 
-    if (scriptFailure) {
-        err << *scriptFailure << '\n';
+    if (driver.Failure()) {
+        err << *driver.Failure() << '\n';
         return 2;
     }
-    for (; next < script.size(); ++next) LogIgnored(log, script[next], "the dialog is not shown");
+    driver.LogLeftovers();
     log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
 
     if (SerializeDocument(standIn.Document()) != before) {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -11,12 +11,17 @@ namespace host {
 
 class SessionLog {
 public:
+    using LineSink = std::function<void(const std::string& line)>;
     SessionLog() = default;
     explicit SessionLog(std::ostream* out) : out_(out) {}
+    // Lines handed to another writer, e.g. across the library boundary.
+    explicit SessionLog(LineSink sink) : sink_(std::move(sink)) {}
     void SetStream(std::ostream* out) { out_ = out; }
     // Objects keep the order their members were written in.
     void Write(const nlohmann::ordered_json& entry) {
-        if (out_) (*out_) << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (sink_) sink_(line);
+        if (out_) (*out_) << line << '\n';
     }
     void Host(const std::string& member, nlohmann::ordered_json args = nlohmann::ordered_json::object()) {
         nlohmann::ordered_json e;
@@ -28,6 +33,7 @@ public:
 
 private:
     std::ostream* out_ = nullptr;
+    LineSink sink_;
 };
 
 }  // namespace host

@@ -1,0 +1,25 @@
+#include "host/ScriptDriver.h"
+
+#include "host/Gestures.h"
+
+namespace host {
+
+void ScriptDriver::Drive(forms::Form& form) {
+    GestureRunner gestures(form, log_, ui_, scriptName_);
+    try {
+        while (form.Visible() && next_ < actions_.size()) gestures.Run(actions_[next_++]);
+        if (form.Visible()) {
+            if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
+        }
+    } catch (const ScriptError& e) {
+        failure_ = e.what();
+    }
+    // Whatever the script did, the modal show ends here.
+    form.Hide();
+}
+
+void ScriptDriver::LogLeftovers() {
+    for (; next_ < actions_.size(); ++next_) LogIgnored(log_, actions_[next_], "the dialog is not shown");
+}
+
+}  // namespace host

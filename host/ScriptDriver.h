@@ -1,0 +1,38 @@
+// Plays a script's actions as the user inside the modal show of the dialog,
+// for every runner: the native one and the library under the Windows host.
+#pragma once
+
+#include "forms/Form.h"
+#include "host/HeadlessUi.h"
+#include "host/Script.h"
+#include "host/SessionLog.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class ScriptDriver {
+public:
+    ScriptDriver(std::vector<Action> actions, std::string scriptName, SessionLog& log, HeadlessUi& ui)
+        : actions_(std::move(actions)), scriptName_(std::move(scriptName)), log_(log), ui_(ui) {}
+
+    // The modal loop: actions until the form is hidden; a script that ends
+    // with the dialog shown ends as Cancel would.
+    void Drive(forms::Form& form);
+    // The actions left once the session is over, logged as ignored.
+    void LogLeftovers();
+    // The script error that stopped the session, if one did.
+    const std::optional<std::string>& Failure() const { return failure_; }
+
+private:
+    std::vector<Action> actions_;
+    std::string scriptName_;
+    SessionLog& log_;
+    HeadlessUi& ui_;
+    std::size_t next_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace host
