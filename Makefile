@@ -4,8 +4,9 @@
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev \
             nlohmann-json3-dev libcli11-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-            wine wine64 libwine-dev wine64-tools xvfb xauth
+            wine wine64 libwine libwine-dev wine64-tools fonts-wine xvfb xauth util-linux
 
+WINE_DISPLAY := $(if $(DISPLAY),,xvfb-run -a)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NATIVE := build/native
 
@@ -39,8 +40,11 @@ run: build
 	    --registry $(NATIVE)/example-registry.json --out $(NATIVE)/Door.out.sym
 	@echo "The document as the session left it: $(NATIVE)/Door.out.sym"
 
-test: build
+# Every test: the native ones, then the Windows ones under Wine (in a
+# virtual display when there is none).
+test: build mingw
 	ctest --preset native -j $(JOBS)
+	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
 bench: build
 	@for b in $(NATIVE)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -13,8 +13,8 @@ using Impl = StandIn::Impl;
 // removed it keeps answering with what it last was.
 class StandInAttribute : public Attribute {
 public:
-    StandInAttribute(Impl& impl, std::uint64_t key, StoredAttribute data)
-        : impl_(impl), key_(key), data_(std::move(data)) {}
+    StandInAttribute(Impl& impl, std::uint64_t key, StoredAttribute data, std::size_t position)
+        : impl_(impl), key_(key), data_(std::move(data)), hint_(position) {}
     std::string Name() override {
         impl_.Tick("Attribute.Name");
         return Data().name;
@@ -31,14 +31,22 @@ public:
 private:
     const StoredAttribute& Data() {
         impl_.SyncKeys();
-        for (std::size_t i = 0; i < impl_.attributeKeys.size(); ++i)
-            if (impl_.attributeKeys[i] == key_) data_ = impl_.doc.attributes[i];
+        const auto& keys = impl_.attributeKeys;
+        // Where it was last is where it almost always still is; a scan only
+        // after others before it were removed.
+        if (hint_ >= keys.size() || keys[hint_] != key_) {
+            hint_ = keys.size();
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] == key_) hint_ = i;
+        }
+        if (hint_ < keys.size()) data_ = impl_.doc.attributes[hint_];
         return data_;
     }
 
     Impl& impl_;
     std::uint64_t key_;
     StoredAttribute data_;
+    std::size_t hint_;
 };
 
 class StandInAttributeSet : public AttributeSet {
@@ -93,7 +101,7 @@ private:
         return impl_.doc.attributes;
     }
     Ref<Attribute> At(std::size_t i) {
-        return std::make_shared<StandInAttribute>(impl_, impl_.attributeKeys[i], impl_.doc.attributes[i]);
+        return std::make_shared<StandInAttribute>(impl_, impl_.attributeKeys[i], impl_.doc.attributes[i], i);
     }
     void Erase(std::size_t i) {
         impl_.doc.attributes.erase(impl_.doc.attributes.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,0 +1,91 @@
+#include "platform/win32/library/Module.h"
+
+#include "command/HostInterface.h"
+#include "forms/Form.h"
+#include "host/HeadlessUi.h"
+#include "platform/win32/Com.h"
+#include "platform/win32/DispatchHost.h"
+#include "platform/win32/HostContract.h"
+#include "platform/win32/Win32Services.h"
+
+#include <atomic>
+
+namespace library {
+
+HINSTANCE moduleInstance = nullptr;
+
+namespace {
+std::atomic<long> objects{0};
+std::atomic<long> locks{0};
+platform::win32::com_ptr<ITypeInfo> typeInfo;
+platform::Services defaults;
+bool wired = false;
+
+platform::win32::Win32HostFamily& Family() {
+    static platform::win32::Win32HostFamily family;
+    return family;
+}
+
+// Until the Win32 view exists, the modal show ends at once as Cancel would.
+host::HeadlessView& DefaultView() {
+    static host::HeadlessView view([](forms::Form& form) {
+        if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
+        form.Hide();
+    });
+    return view;
+}
+}  // namespace
+
+std::wstring ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(moduleInstance, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) platform::win32::ThrowFailure(HRESULT_FROM_WIN32(GetLastError()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void ObjectCreated() { ++objects; }
+
+void ObjectDestroyed() {
+    // The last object gone: the host-family objects the family cached are
+    // let go, so an unloaded library holds nothing of the host.
+    if (--objects == 0 && locks == 0) Family().Reset();
+}
+
+void LockServer(bool lock) {
+    if (lock)
+        ++locks;
+    else
+        --locks;
+}
+
+bool CanUnload() { return objects == 0 && locks == 0; }
+
+ITypeInfo* DefSymbolBehaviorTypeInfo() {
+    if (!typeInfo) {
+        platform::win32::com_ptr<ITypeLib> typeLib;
+        platform::win32::Check(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, typeLib.put()));
+        platform::win32::com_ptr<ITypeInfo> info;
+        platform::win32::Check(typeLib->GetTypeInfoOfGuid(contract::IID__DefSymbolBehavior, info.put()));
+        typeInfo = info;
+    }
+    return typeInfo.get();
+}
+
+void WireProcess() {
+    if (wired) return;
+    defaults = platform::win32::Win32Services();
+    platform::Current() = defaults;
+    command::SetHostFamily(&Family());
+    forms::Form::DefaultView() = &DefaultView();
+    wired = true;
+}
+
+const platform::Services& DefaultServices() { return defaults; }
+
+}  // namespace library
