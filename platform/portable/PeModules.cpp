@@ -152,20 +152,26 @@ std::optional<std::uint32_t> FindSubdirectory(const std::vector<Entry>& entries,
     return std::nullopt;
 }
 
-// The language entry to use: the user's language, then its primary
-// language, then the first.
+// The language entry to use, in the order the Windows loader tries them:
+// the user's language, then its primary language, then US English, then
+// the first.
 const Entry* ChooseLanguage(const std::vector<Entry>& entries, std::optional<std::uint16_t> user) {
+    constexpr std::uint16_t kEnglishUs = 0x0409;
     const Entry* first = nullptr;
     const Entry* samePrimary = nullptr;
+    const Entry* english = nullptr;
     for (const auto& e : entries) {
         if (e.target & kSubdirectoryBit) continue;  // a language names data, never a directory
         if (!first) first = &e;
-        if (!user || (e.name & kNameIsStringBit)) continue;
+        if (e.name & kNameIsStringBit) continue;
         const auto language = static_cast<std::uint16_t>(e.name & 0xFFFF);
+        if (language == kEnglishUs && !english) english = &e;
+        if (!user) continue;
         if (language == *user) return &e;
         if (!samePrimary && (language & 0x3FF) == (*user & 0x3FF)) samePrimary = &e;
     }
-    return samePrimary ? samePrimary : first;
+    if (samePrimary) return samePrimary;
+    return english && user ? english : first;
 }
 
 // The UTF-16 units of string `id`, or nothing when there is none.

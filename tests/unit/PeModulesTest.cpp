@@ -137,7 +137,7 @@ TEST(PeModulesTest, HandlesAndFreeing) {
     EXPECT_EQ(modules.LoadedCount(), 1u);
 }
 
-TEST(PeModulesTest, PicksTheUsersLanguageElseTheFirst) {
+TEST(PeModulesTest, PicksTheUsersLanguageThenUsEnglishThenTheFirst) {
     const struct {
         std::uint16_t user;
         std::u16string expected;
@@ -145,7 +145,7 @@ TEST(PeModulesTest, PicksTheUsersLanguageElseTheFirst) {
         {0x0411, u"日本語"},   // exact
         {0x0409, u"English"},  // exact
         {0x0809, u"English"},  // same primary language
-        {0x040C, u"Deutsch"},  // none: the first, in language order
+        {0x040C, u"English"},  // none: US English, as the Windows loader falls back
     };
     for (const auto& c : cases) {
         PeModules modules;
