@@ -46,15 +46,15 @@ def info_header(width, height, bits, colours, image_bytes):
 
 def rows_bottom_up(pixels, width, bits):
     """Packs rows of palette indices, last row first, each padded to 4 bytes."""
-    stride = ((width * bits + 31) // 32) * 4
+    row_bytes = (width * bits + 7) // 8
+    stride = (row_bytes + 3) // 4 * 4
     out = bytearray()
     for row in reversed(pixels):
-        bits_row = 0
+        value = 0
         for index in row:
-            bits_row = (bits_row << bits) | index
-        packed = bits_row.to_bytes((width * bits + 7) // 8, "big") if width * bits % 8 == 0 else \
-            (bits_row << (8 - width * bits % 8)).to_bytes((width * bits + 7) // 8, "big")
-        out += packed + bytes(stride - len(packed))
+            value = (value << bits) | index
+        value <<= row_bytes * 8 - width * bits  # the first pixel in the high bits
+        out += value.to_bytes(row_bytes, "big") + bytes(stride - row_bytes)
     return bytes(out)
 
 

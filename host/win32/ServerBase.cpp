@@ -175,6 +175,7 @@ public:
     }
 
 private:
+    virtual ~Enumerator() = default;
     std::atomic<ULONG> refs_{1};
     std::vector<com_ptr<IDispatch>> items_;
     std::size_t next_;

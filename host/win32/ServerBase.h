@@ -123,6 +123,18 @@ private:
     command::Ref<command::HostObject> native_;
 };
 
+// A server with its native object's own type at hand.
+template <class NativeT, class Primary = IDispatch>
+class TypedServer : public Server<Primary> {
+public:
+    TypedServer(std::shared_ptr<Bridge> bridge, const command::Ref<NativeT>& native)
+        : Server<Primary>(std::move(bridge), native), n_(*native) {}
+
+protected:
+    Bridge& B() { return *this->bridge_; }
+    NativeT& n_;
+};
+
 // The identity map of one session: native identity to its server.
 class Bridge : public std::enable_shared_from_this<Bridge> {
 public:

@@ -9,20 +9,12 @@ namespace C = contract;
 
 namespace {
 
-// The typed native object beside the base's untyped one.
-template <class NativeT, class Primary = IDispatch>
-class Typed : public Server<Primary> {
-public:
-    Typed(std::shared_ptr<Bridge> bridge, const Ref<NativeT>& native) : Server<Primary>(std::move(bridge), native), n_(*native) {}
-
-protected:
-    Bridge& B() { return *this->bridge_; }
-    NativeT& n_;
-};
+template <class NativeT>
+using Typed = TypedServer<NativeT>;
 
 class ApplicationServer : public Typed<HostApplication> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -39,24 +31,24 @@ protected:
         return names;
     }
     void Call(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
-        using namespace C::HostApplication;
+        namespace M = C::HostApplication;
         switch (id) {
-        case DismissNotice:
+        case M::DismissNotice:
             if (!IsPut(flags)) NoMember();
             a.Need(1);
             return n_.SetDismissNotice(a.Bool(0));
         // A window handle travels as a Long, as the classic host gives it.
-        case MainWindowHandle: return Return(r, static_cast<std::int32_t>(n_.MainWindowHandle()));
-        case ActiveDocument: return Return(r, Wrap(B(), n_.ActiveDocument()));
-        case SheetSource: return Return(r, Wrap(B(), n_.SheetSource()));
-        case Toolbars: return Return(r, Wrap(B(), n_.GetToolbars()));
-        case RefreshDisplay: return n_.RefreshDisplay();
-        case HighlightSet: {
+        case M::MainWindowHandle: return Return(r, static_cast<std::int32_t>(n_.MainWindowHandle()));
+        case M::ActiveDocument: return Return(r, Wrap(B(), n_.ActiveDocument()));
+        case M::SheetSource: return Return(r, Wrap(B(), n_.SheetSource()));
+        case M::Toolbars: return Return(r, Wrap(B(), n_.GetToolbars()));
+        case M::RefreshDisplay: return n_.RefreshDisplay();
+        case M::HighlightSet: {
             const std::int32_t which = a.Count() > 0 ? a.Long(0) : 0;
             return Return(r, Wrap(B(), n_.GetHighlightSet(which)));
         }
-        case SetCommandButtonState: a.Need(2); return n_.SetCommandButtonState(a.Long(0), a.Bool(1));
-        case RegistryKeyName: return Return(r, n_.RegistryKeyName());
+        case M::SetCommandButtonState: a.Need(2); return n_.SetCommandButtonState(a.Long(0), a.Bool(1));
+        case M::RegistryKeyName: return Return(r, n_.RegistryKeyName());
         }
         NoMember();
     }
@@ -64,7 +56,7 @@ protected:
 
 class DocumentServer : public Typed<HostDocument> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -77,13 +69,13 @@ protected:
         return names;
     }
     void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        using namespace C::HostDocument;
+        namespace M = C::HostDocument;
         switch (id) {
-        case DimensionContainer: return Return(r, Wrap(B(), n_.GetDimensionContainer()));
-        case DocumentFileName: return Return(r, n_.DocumentFileName());
-        case SymbolDefinition: return Return(r, Wrap(B(), n_.GetSymbolDefinition()));
-        case VariableTable: return Return(r, Wrap(B(), n_.GetVariableTable()));
-        case FormatValue: a.Need(2); return Return(r, n_.FormatValue(a.Long(0), a.Double(1)));
+        case M::DimensionContainer: return Return(r, Wrap(B(), n_.GetDimensionContainer()));
+        case M::DocumentFileName: return Return(r, n_.DocumentFileName());
+        case M::SymbolDefinition: return Return(r, Wrap(B(), n_.GetSymbolDefinition()));
+        case M::VariableTable: return Return(r, Wrap(B(), n_.GetVariableTable()));
+        case M::FormatValue: a.Need(2); return Return(r, n_.FormatValue(a.Long(0), a.Double(1)));
         }
         NoMember();
     }
@@ -92,7 +84,7 @@ protected:
 // An object the library only passes back (the sheet source).
 class PlainServer : public Typed<HostObject> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     void Call(DISPID, WORD, const Args&, VARIANT*) override { NoMember(); }
@@ -100,7 +92,7 @@ protected:
 
 class ToolbarsServer : public Typed<Toolbars> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -119,7 +111,7 @@ protected:
 
 class ToolbarServer : public Typed<Toolbar> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -135,7 +127,7 @@ protected:
 
 class ToolbarButtonsServer : public Typed<ToolbarButtons> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -151,7 +143,7 @@ protected:
 
 class ToolbarButtonServer : public Typed<ToolbarButton> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -166,7 +158,7 @@ protected:
 
 class HighlightSetServer : public Typed<HighlightSet> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -185,7 +177,7 @@ protected:
 
 class DimensionContainerServer : public Typed<DimensionContainer> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -200,7 +192,7 @@ protected:
 
 class DimensionCollectionServer : public Typed<DimensionCollection> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -223,7 +215,7 @@ enum : DISPID { kType = 1, kConstraint, kDimensionType, kName, kUnitsType, kForm
 
 class DimensionOrVariableServer : public Typed<DimensionOrVariable> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {
@@ -248,7 +240,7 @@ protected:
 
 class VariableTableServer : public Typed<VariableTable> {
 public:
-    using Typed::Typed;
+    using TypedServer::TypedServer;
 
 protected:
     const Member* Names() const override {

@@ -142,6 +142,9 @@ public:
         reset();
         return &b_;
     }
+    // The held BSTR's address for an in/out argument: the callee may free
+    // and replace it, and this then owns the replacement.
+    BSTR* inout() { return &b_; }
     std::string Utf8() const { return FromBstr(b_); }
     UINT Length() const { return SysStringLen(b_); }
 

@@ -1,5 +1,14 @@
 // The platform services over the Win32 and OLE Automation calls themselves.
+//
+// The service members LoadString and MessageBox share their names with
+// Win32 macros; this header includes <windows.h> and removes those two, so
+// that every file including it sees one name (call LoadStringW and
+// MessageBoxW by their own names).
 #pragma once
+
+#include <windows.h>
+#undef LoadString
+#undef MessageBox
 
 #include "platform/Locale.h"
 #include "platform/Platform.h"

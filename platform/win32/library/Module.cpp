@@ -1,3 +1,5 @@
+#include "platform/win32/library/Win32.h"
+
 #include "platform/win32/library/Module.h"
 
 #include "command/HostInterface.h"
@@ -54,7 +56,11 @@ void ObjectCreated() { ++objects; }
 void ObjectDestroyed() {
     // The last object gone: the host-family objects the family cached are
     // let go, so an unloaded library holds nothing of the host.
-    if (--objects == 0 && locks == 0) Family().Reset();
+    // The type information goes too: nothing is released at unload time.
+    if (--objects == 0) {
+        Family().Reset();
+        typeInfo.reset();
+    }
 }
 
 void LockServer(bool lock) {

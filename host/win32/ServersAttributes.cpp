@@ -1,0 +1,220 @@
+// The document's attribute set and its attributes: called through the
+// vtable interfaces IHostAttributeSet and IHostAttribute (dual, so IDispatch
+// answers too). A vtable method's failure travels as its HRESULT with the
+// thread's IErrorInfo set.
+#include "host/win32/ServerBase.h"
+
+#include "host/CallCounter.h"
+
+namespace host::win32 {
+
+using namespace command;
+using contract::IHostAttribute;
+using contract::IHostAttributeSet;
+using platform::win32::Bstr;
+using platform::win32::FromBstr;
+using platform::win32::TranslateCurrentException;
+
+namespace {
+
+// Our own identifiers for the dual interfaces' IDispatch side.
+enum : DISPID { kItem = DISPID_VALUE, kCount = 1, kAdd = 3, kRemove = 4, kAttachDocument = 5 };
+enum : DISPID { kValue = DISPID_VALUE, kName = 1, kValueType = 3 };
+
+template <class Primary, const GUID& PrimaryIid, class NativeT>
+class DualServer : public TypedServer<NativeT, Primary>, public ISupportErrorInfo {
+public:
+    using TypedServer<NativeT, Primary>::TypedServer;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        return Server<Primary>::QueryInterface(iid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return Server<Primary>::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return Server<Primary>::Release(); }
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
+        return iid == PrimaryIid ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Unused() override { return E_NOTIMPL; }
+
+protected:
+    void* Extra(REFIID iid) override {
+        if (iid == PrimaryIid) return static_cast<Primary*>(this);
+        if (iid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+        return nullptr;
+    }
+};
+
+class AttributeServer : public DualServer<IHostAttribute, contract::IID_IHostAttribute, Attribute> {
+public:
+    using DualServer::DualServer;
+
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override try {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        *name = Bstr(n_.Name()).release();
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* value) override try {
+        if (!value) return E_POINTER;
+        VariantInit(value);
+        *value = platform::win32::ToVariant(n_.Value());
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE get_ValueType(long* type) override try {
+        if (!type) return E_POINTER;
+        *type = 0;
+        *type = n_.ValueType();
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+
+protected:
+    const Member* Names() const override {
+        static const Member names[] = {{L"Value", kValue}, {L"Name", kName}, {L"ValueType", kValueType}, {nullptr, 0}};
+        return names;
+    }
+    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
+        switch (id) {
+        case kValue: return Return(r, n_.Value());
+        case kName: return Return(r, n_.Name());
+        case kValueType: return Return(r, static_cast<std::int32_t>(n_.ValueType()));
+        }
+        NoMember();
+    }
+};
+
+// Stands for an object that is not a document of ours; never called.
+struct ForeignDocument : HostDocument {
+    std::string DocumentFileName() override { return {}; }
+    Ref<SymbolDefinition> GetSymbolDefinition() override { return nullptr; }
+    Ref<DimensionContainer> GetDimensionContainer() override { return nullptr; }
+    Ref<VariableTable> GetVariableTable() override { return nullptr; }
+    std::string FormatValue(std::int32_t, double) override { return {}; }
+};
+
+Ref<HostDocument> DocumentOf(IUnknown* object) {
+    const auto native = NativeOf(object);
+    if (!native) return nullptr;
+    auto document = std::dynamic_pointer_cast<HostDocument>(native);
+    return document ? document : std::make_shared<ForeignDocument>();
+}
+
+class AttributeSetServer : public DualServer<IHostAttributeSet, contract::IID_IHostAttributeSet, AttributeSet> {
+public:
+    using DualServer::DualServer;
+
+    HRESULT STDMETHODCALLTYPE get_Count(long* count) override try {
+        if (!count) return E_POINTER;
+        *count = 0;
+        *count = n_.Count();
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IHostAttribute** item) override try {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        const std::int32_t position = Position(index);
+        *item = AsAttribute(Wrap(B(), n_.Item(position)));
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE Add(BSTR name, VARIANT value, IHostAttribute** added) override try {
+        if (added) *added = nullptr;
+        const command::Variant stored = platform::win32::FromVariant(value);
+        auto attribute = Wrap(B(), n_.Add(FromBstr(name), stored));
+        if (added) *added = AsAttribute(std::move(attribute));
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE Remove(VARIANT nameOrPosition) override try {
+        VARIANT* v = &nameOrPosition;
+        if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+        if (V_VT(v) == VT_BSTR) n_.Remove(FromBstr(V_BSTR(v)));
+        else if (V_VT(v) == (VT_BYREF | VT_BSTR)) n_.Remove(FromBstr(*V_BSTRREF(v)));
+        else n_.RemoveAt(Position(*v));
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE AttachDocument(IDispatch* document) override try {
+        n_.AttachDocument(DocumentOf(document));
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+    HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override try {
+        if (!enumerator) return E_POINTER;
+        *enumerator = nullptr;
+        *enumerator = Enumerate().detach();
+        return S_OK;
+    } catch (...) {
+        return TranslateCurrentException();
+    }
+
+protected:
+    const Member* Names() const override {
+        static const Member names[] = {{L"Item", kItem},     {L"Count", kCount},
+                                       {L"Add", kAdd},       {L"Remove", kRemove},
+                                       {L"AttachDocument", kAttachDocument}, {L"_NewEnum", DISPID_NEWENUM},
+                                       {nullptr, 0}};
+        return names;
+    }
+    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
+        switch (id) {
+        case kCount: return Return(r, static_cast<std::int32_t>(n_.Count()));
+        case kItem: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
+        case kAdd: a.Need(2); return Return(r, Wrap(B(), n_.Add(a.Str(0), a.Var(1))));
+        case kRemove: {
+            a.Need(1);
+            const VARIANT v = a.Value(0);
+            if (V_VT(&v) == VT_BSTR || V_VT(&v) == (VT_BYREF | VT_BSTR)) return n_.Remove(a.Str(0));
+            return n_.RemoveAt(a.Long(0));
+        }
+        case kAttachDocument: {
+            a.Need(1);
+            return n_.AttachDocument(std::dynamic_pointer_cast<HostDocument>(a.Object(0)));
+        }
+        case DISPID_NEWENUM:
+            if (r) {
+                V_VT(r) = VT_UNKNOWN;
+                V_UNKNOWN(r) = Enumerate().detach();
+            }
+            return;
+        }
+        NoMember();
+    }
+
+private:
+    static std::int32_t Position(const VARIANT& index) {
+        platform::win32::Variant position;
+        const HRESULT hr = VariantChangeType(position.get(), const_cast<VARIANT*>(&index), 0, VT_I4);
+        if (FAILED(hr)) throw platform::Failure(platform::kTypeMismatch, kHostSource, "Type mismatch");
+        return V_I4(position.get());
+    }
+    static IHostAttribute* AsAttribute(com_ptr<IDispatch> attribute) {
+        IHostAttribute* out = nullptr;
+        if (attribute) attribute->QueryInterface(contract::IID_IHostAttribute, reinterpret_cast<void**>(&out));
+        return out;
+    }
+    com_ptr<IUnknown> Enumerate() {
+        std::vector<com_ptr<IDispatch>> items;
+        for (const auto& item : n_.Enumerate()) items.push_back(Wrap(B(), item));
+        com_ptr<IEnumVARIANT> enumerator = MakeEnumerator(std::move(items));
+        return com_ptr<IUnknown>::attach(enumerator.detach());
+    }
+};
+
+}  // namespace
+
+com_ptr<IDispatch> Wrap(Bridge& b, const Ref<Attribute>& n) { return b.Wrap<AttributeServer>(n); }
+com_ptr<IDispatch> Wrap(Bridge& b, const Ref<AttributeSet>& n) { return b.Wrap<AttributeSetServer>(n); }
+
+}  // namespace host::win32

@@ -1,0 +1,279 @@
+// symhost.exe: runs one command session of the real add-in library on a
+// symbol document, the stand-in host's objects served over COM. The same
+// arguments, log and document as the native runner's:
+//
+//   symhost.exe run DOCUMENT [--script FILE] [--log FILE] [--out FILE]
+//               [--registry FILE] [--resources DIR] [--locale LCID]
+//               [--app-key NAME] [--fail-at N[:HRESULT]] [--no-document]
+//
+// - The library is loaded from the folder of symhost.exe.
+// - --resources DIR: the resource locator looks in DIR whatever base folder
+//   the library gives it (the library's own folder otherwise).
+// - --registry FILE: the file is carried into the real registry before the
+//   session (Software\Tessaly of both roots removed first) and the keys
+//   below Software\Tessaly back into the file after it.
+// - --locale LCID: the locator picks the library of that locale. Wine fixes
+//   a process's user locale when the process starts, from LC_ALL/LANG (no
+//   call changes GetUserDefaultLCID in-process), so the caller starts wine
+//   with the matching LC_ALL; a mismatch is said on standard error.
+#include "host/Arguments.h"
+#include "host/Document.h"
+#include "host/Script.h"
+#include "host/SessionLog.h"
+#include "host/StandIn.h"
+#include "host/win32/ComHost.h"
+#include "host/win32/SessionRegistry.h"
+#include "host/win32/ToolbarName.h"
+#include "platform/Text.h"
+#include "platform/win32/Com.h"
+#include "platform/win32/HostContract.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+namespace C = contract;
+using platform::win32::Bstr;
+using platform::win32::com_ptr;
+using platform::win32::Narrow;
+using platform::win32::Wide;
+
+constexpr wchar_t kLibraryFile[] = L"tslSymbolBehavior412.dll";
+
+std::wstring OwnFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return std::filesystem::path(path).parent_path().wstring();
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The library's log lines go into the session log as they come, between the
+// host's own lines.
+class LogSink : public C::ISessionLogSink {
+public:
+    explicit LogSink(std::ostream& log) : log_(log) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != C::IID_ISessionLogSink) return E_NOINTERFACE;
+        *out = static_cast<C::ISessionLogSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    // Lives on the stack of the session: counts only for the checks.
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+    HRESULT STDMETHODCALLTYPE WriteLine(BSTR line) override try {
+        log_ << platform::win32::FromBstr(line) << '\n';
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ScriptFailed(BSTR message) override try {
+        if (!failure_) failure_ = platform::win32::FromBstr(message);
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+    const std::optional<std::string>& Failure() const { return failure_; }
+
+private:
+    std::ostream& log_;
+    std::atomic<ULONG> refs_{0};
+    std::optional<std::string> failure_;
+};
+
+struct ComApartment {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComApartment() {
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }
+};
+
+struct Library {
+    HMODULE module = nullptr;
+    explicit Library(const std::wstring& path) : module(LoadLibraryW(path.c_str())) {}
+    ~Library() {
+        if (module) FreeLibrary(module);
+    }
+    HRESULT Call(const char* exportName) const {
+        using Entry = HRESULT(STDAPICALLTYPE*)();
+        auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+        return entry ? entry() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    }
+};
+
+void Check(HRESULT hr, const char* what) {
+    if (FAILED(hr)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+        throw std::runtime_error(std::string(what) + " failed: " + text);
+    }
+}
+
+// Command_Initialize(BasicCmd) as a host calls it: late-bound, the basic
+// command by reference.
+void CommandInitialize(IDispatch* instance, IDispatch* basicCommand) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Command_Initialize")};
+    DISPID id = DISPID_UNKNOWN;
+    Check(instance->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames(Command_Initialize)");
+    IDispatch* byReference = basicCommand;
+    byReference->AddRef();
+    VARIANT argument;
+    VariantInit(&argument);
+    V_VT(&argument) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&argument) = &byReference;
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    EXCEPINFO info{};
+    UINT argError = 0;
+    const HRESULT hr = instance->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, &info, &argError);
+    if (byReference) byReference->Release();
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    Check(hr, "Command_Initialize");
+}
+
+// The session proper: the library loaded, its class created and driven as
+// the host drives it, then released and the library unregistered.
+int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err) {
+    try {
+        ComApartment apartment;
+        Check(apartment.hr, "CoInitializeEx");
+        host::win32::ComHost comHost(standIn, options.resources);
+        comHost.RegisterClasses(CLSCTX_INPROC_SERVER);
+
+        Library library(OwnFolder() + L"\\" + kLibraryFile);
+        if (!library.module) Check(HRESULT_FROM_WIN32(GetLastError()), "LoadLibrary(tslSymbolBehavior412.dll)");
+        Check(library.Call("QENRegisterServer"), "QENRegisterServer");
+        {
+            CLSID clsid;
+            Check(CLSIDFromProgID(C::kProgId, &clsid), "CLSIDFromProgID");
+            com_ptr<IDispatch> instance;
+            Check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, instance.put_void()), "CoCreateInstance");
+            if (options.script) {
+                auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
+                if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
+                Bstr text(ReadText(*options.script)), name(*options.script);
+                const HRESULT hr = driver->DriveWith(text.get(), name.get(), &sink);
+                if (sink.Failure()) {
+                    err << *sink.Failure() << '\n';
+                    return 2;
+                }
+                Check(hr, "DriveWith");
+            }
+
+            host::win32::ComHost::Command basic = comHost.NewBasicCommand();
+            CommandInitialize(instance.get(), basic.server.get());
+            comHost.Raise(basic, C::DISPID_EventInitialize);
+            if (!basic.native->done) {
+                comHost.Raise(basic, C::DISPID_EventActivate);
+                comHost.Raise(basic, C::DISPID_EventDeactivate);
+            }
+            comHost.Raise(basic, C::DISPID_EventTerminate);
+            instance.reset();  // the class's end: the script's leftovers are logged here
+        }
+        library.Call("QENUnregisterServer");
+        comHost.RevokeClasses();
+        CoFreeUnusedLibraries();
+    } catch (const std::exception& e) {
+        err << "symhost: " << e.what() << '\n';
+        return 2;
+    }
+    return 0;
+
+}
+
+int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err) {
+    host::DocumentData document;
+    std::string scriptText;
+    try {
+        document = host::LoadDocument(options.document);
+        if (options.script) {
+            scriptText = ReadText(*options.script);
+            host::ParseScript(scriptText, *options.script);  // a bad script stops before the session, as natively
+        }
+        if (options.registry) host::win32::ImportRegistryFile(*options.registry);
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+    const std::string before = host::SerializeDocument(document);
+
+    const std::wstring ownFolder = OwnFolder();
+    if (options.locale != GetUserDefaultLCID())
+        err << "symhost: the process's user locale is " << GetUserDefaultLCID() << ", not " << options.locale
+            << " (start wine with the matching LC_ALL)\n";
+
+    host::SessionLog log(&logStream);
+    host::CallCounter counter;
+    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+
+    host::StandInOptions standInOptions;
+    standInOptions.registryKeyName = options.appKey;
+    standInOptions.toolbarName = host::win32::ToolbarName(options.resources.value_or(Narrow(ownFolder)), options.locale);
+    standInOptions.hasDocument = !options.noDocument;
+    host::StandIn standIn(std::move(document), counter, log, standInOptions);
+    standIn.SetLocale(options.locale);
+
+    LogSink sink(logStream);
+    int status = RunThroughCom(options, standIn, sink, err);
+    if (status == 0 && sink.Failure()) {
+        err << *sink.Failure() << '\n';
+        status = 2;
+    }
+    if (status == 0) log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
+    try {
+        if (status == 0 && host::SerializeDocument(standIn.Document()) != before)
+            host::SaveDocument(standIn.Document(), options.out.value_or(options.document));
+        // What the session wrote stays written, as in the file registry.
+        if (options.registry) host::win32::ExportRegistryFile(*options.registry);
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+    return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+    int status = 0;
+    const auto options = host::ParseRunArguments(args, std::cerr, status);
+    if (!options) return status;
+
+    std::ofstream logFile;
+    if (options->log) {
+        logFile.open(std::filesystem::path(Wide(*options->log)), std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            std::cerr << *options->log << ": cannot be written\n";
+            return 2;
+        }
+    }
+    std::ostream& log = options->log ? static_cast<std::ostream&>(logFile) : std::cout;
+    if (!options->log) std::cout.setf(std::ios::unitbuf);
+    return RunComSession(*options, log, std::cerr);
+}

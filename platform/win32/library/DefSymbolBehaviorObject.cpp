@@ -1,0 +1,178 @@
+#include "platform/win32/library/Win32.h"
+
+#include "platform/win32/library/DefSymbolBehaviorObject.h"
+
+#include "host/HeadlessUi.h"
+#include "host/Script.h"
+#include "host/ScriptDriver.h"
+#include "host/SessionLog.h"
+#include "platform/portable/HeadlessScreen.h"
+#include "platform/win32/Com.h"
+#include "platform/win32/DispatchHost.h"
+#include "platform/win32/library/Module.h"
+
+namespace library {
+
+using platform::win32::Bstr;
+using platform::win32::com_ptr;
+using platform::win32::TranslateCurrentException;
+
+// A session played from a script inside the library: the user's side is
+// headless, the log lines go to the runner's sink. The screen is the one
+// the native runner gives (1280 x 1024, its main window 1024 x 768 at the
+// origin), so both runners centre and log the dialog alike.
+struct DrivenSession {
+    static constexpr std::int64_t kMainWindow = 0x10010;
+
+    DrivenSession(std::vector<host::Action> actions, std::string scriptName, contract::ISessionLogSink* sink_)
+        : sink(sink_),
+          log([this](const std::string& line) {
+              Bstr text(line);
+              sink->WriteLine(text.get());
+          }),
+          ui(log),
+          driver(std::move(actions), std::move(scriptName), log, ui),
+          view([this](forms::Form& form) { driver.Drive(form); }) {
+        screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
+    }
+
+    // After the class is gone: what the script still held, or why it stopped.
+    void Finish() {
+        if (const auto& failure = driver.Failure()) {
+            Bstr text(*failure);
+            sink->ScriptFailed(text.get());
+        } else {
+            driver.LogLeftovers();
+        }
+    }
+
+    com_ptr<contract::ISessionLogSink> sink;
+    host::SessionLog log;
+    host::HeadlessUi ui;
+    host::ScriptDriver driver;
+    host::HeadlessView view;
+    platform::portable::HeadlessScreen screen;
+};
+
+// Class_Initialize reports its own failures; the object counts from here.
+DefSymbolBehaviorObject::DefSymbolBehaviorObject() : class_(std::make_unique<command::DefSymbolBehavior>()) {
+    ObjectCreated();
+}
+
+DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
+    try {
+        class_.reset();
+        if (session_) {
+            session_->Finish();
+            platform::Current().ui = DefaultServices().ui;
+            platform::Current().screen = DefaultServices().screen;
+            session_.reset();
+        }
+    } catch (...) {
+        // Nothing may leave the last Release.
+    }
+    ObjectDestroyed();
+}
+
+HRESULT DefSymbolBehaviorObject::QueryInterface(REFIID iid, void** out) try {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    // Both identities of the interface are the same vtable.
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == contract::IID__DefSymbolBehavior ||
+        iid == contract::IID_DefSymbolBehavior___v0)
+        *out = static_cast<IDefSymbolBehavior*>(this);
+    else if (iid == contract::IID_ISessionDriver)
+        *out = static_cast<contract::ISessionDriver*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+ULONG DefSymbolBehaviorObject::AddRef() { return ++refs_; }
+
+ULONG DefSymbolBehaviorObject::Release() {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT DefSymbolBehaviorObject::GetTypeInfoCount(UINT* count) try {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) try {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    ITypeInfo* typeInfo = DefSymbolBehaviorTypeInfo();
+    typeInfo->AddRef();
+    *info = typeInfo;
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) try {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    return DefSymbolBehaviorTypeInfo()->GetIDsOfNames(names, count, ids);
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                        EXCEPINFO* exception, UINT* argError) try {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    return DefSymbolBehaviorTypeInfo()->Invoke(static_cast<IDefSymbolBehavior*>(this), id, flags, params, result,
+                                               exception, argError);
+} catch (...) {
+    return TranslateCurrentException(exception);
+}
+
+HRESULT DefSymbolBehaviorObject::Command_Initialize(IDispatch** BasicCmd) try {
+    if (!BasicCmd) return E_POINTER;
+    command::Ref<command::BasicCommand> basic = *BasicCmd ? platform::win32::WrapBasicCommand(*BasicCmd) : nullptr;
+    // The class reports its own failures to the host's reporter.
+    class_->Command_Initialize(basic);
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::get_HelpFileName(BSTR* HelpFileName) try {
+    if (!HelpFileName) return E_POINTER;
+    *HelpFileName = nullptr;
+    *HelpFileName = Bstr(class_->HelpFileName()).release();
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, contract::ISessionLogSink* sink) try {
+    if (!sink) return E_POINTER;
+    if (session_) return E_UNEXPECTED;  // once, before Command_Initialize
+    const std::string name = platform::win32::FromBstr(scriptName);
+    std::vector<host::Action> actions;
+    try {
+        actions = host::ParseScript(platform::win32::FromBstr(scriptText), name);
+    } catch (const host::ScriptError& e) {
+        Bstr text(e.what());
+        sink->ScriptFailed(text.get());
+        return E_INVALIDARG;
+    }
+    session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink);
+    if (command::DefineSymBehavior* dialog = class_->Dialog()) dialog->SetView(&session_->view);
+    platform::Current().ui = &session_->ui;
+    platform::Current().screen = &session_->screen;
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+}  // namespace library

@@ -1,0 +1,172 @@
+// The portable services against the Win32 ones they stand in for, under
+// Wine: the calibrated locale table through both locales, and the portable
+// PE reader against LoadStringW.
+#include "platform/Failure.h"
+#include "platform/Text.h"
+#include "platform/portable/PeModules.h"
+#include "platform/portable/PortableLocale.h"
+#include "platform/win32/Win32Services.h"
+#include "tests/unit/LocaleCases.h"
+#include "tests/win32/Win32TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using locale_cases::kLocaleCases;
+using locale_cases::LocaleCase;
+using locale_cases::LocaleFunction;
+
+// What one conversion answered: a failure number, or the value.
+struct Answer {
+    std::int32_t fails = 0;
+    double number = 0;
+    std::int64_t scaled = 0;
+    std::string text;
+    bool flag = false;  // IsNumeric / IsDate of a text
+};
+
+std::string Describe(const LocaleCase& c) {
+    static const char* const names[] = {"TextToDouble",  "TextToCurrency", "TextToDate",   "DoubleToText",
+                                        "SingleToText",  "CurrencyToText", "DateToText"};
+    std::ostringstream out;
+    out.precision(17);
+    out << c.lcid << " " << names[static_cast<int>(c.function)] << "(";
+    switch (c.function) {
+    case LocaleFunction::kTextToDouble:
+    case LocaleFunction::kTextToCurrency:
+    case LocaleFunction::kTextToDate: out << '"' << c.text << '"'; break;
+    case LocaleFunction::kCurrencyToText: out << c.scaled; break;
+    default: out << c.number; break;
+    }
+    out << ")";
+    return out.str();
+}
+
+Answer RunCase(platform::LocaleApi& locale, const LocaleCase& c) {
+    Answer a;
+    try {
+        switch (c.function) {
+        case LocaleFunction::kTextToDouble:
+            a.flag = locale.IsNumeric(c.text);
+            a.number = locale.TextToDouble(c.text);
+            break;
+        case LocaleFunction::kTextToCurrency: a.scaled = locale.TextToCurrency(c.text); break;
+        case LocaleFunction::kTextToDate:
+            a.flag = locale.IsDate(c.text);
+            a.number = locale.TextToDate(c.text);
+            break;
+        case LocaleFunction::kDoubleToText: a.text = locale.DoubleToText(c.number); break;
+        case LocaleFunction::kSingleToText: a.text = locale.SingleToText(static_cast<float>(c.number)); break;
+        case LocaleFunction::kCurrencyToText: a.text = locale.CurrencyToText(c.scaled); break;
+        case LocaleFunction::kDateToText: a.text = locale.DateToText(c.number); break;
+        }
+    } catch (const platform::Failure& f) {
+        a.fails = f.number;
+    }
+    return a;
+}
+
+void ExpectSame(const Answer& portable, const Answer& oleaut) {
+    ASSERT_EQ(portable.fails, oleaut.fails) << "failure numbers (portable, oleaut32)";
+    EXPECT_EQ(portable.flag, oleaut.flag) << "IsNumeric / IsDate";
+    if (oleaut.fails) return;
+    // Bit for bit, -0 included.
+    EXPECT_EQ(portable.number, oleaut.number);
+    EXPECT_EQ(std::signbit(portable.number), std::signbit(oleaut.number));
+    EXPECT_EQ(portable.scaled, oleaut.scaled);
+    EXPECT_EQ(portable.text, oleaut.text);
+}
+
+class LocaleTableCrossCheck : public ::testing::TestWithParam<std::uint32_t> {};
+
+// Wine takes the user's locale from LC_ALL when the process starts and does
+// not let a running process change it (NtSetDefaultLocale succeeds but
+// GetUserDefaultLCID keeps its value), so each run checks the rows of its
+// own locale: run this executable with LC_ALL=de_DE.UTF-8 for 1031, etc.
+TEST_P(LocaleTableCrossCheck, PortableLocaleAnswersAsOleaut32) {
+    const std::uint32_t lcid = GetParam();
+    if (GetUserDefaultLCID() != lcid)
+        GTEST_SKIP() << "Wine's user locale is " << GetUserDefaultLCID() << ", not " << lcid
+                     << "; it is fixed at process start (LC_ALL), so these rows need a run under that locale";
+    platform::portable::PortableLocale portable(lcid);
+    platform::win32::Win32Locale oleaut;
+    int rows = 0;
+    for (const LocaleCase& c : kLocaleCases) {
+        if (c.lcid != lcid) continue;
+        SCOPED_TRACE(Describe(c));
+        ++rows;
+        const Answer p = RunCase(portable, c);
+        const Answer w = RunCase(oleaut, c);
+        ExpectSame(p, w);
+        // And both are what the table recorded for Wine.
+        EXPECT_EQ(w.fails, c.fails) << "oleaut32 against the table";
+    }
+    EXPECT_GT(rows, 0);
+}
+
+std::vector<std::uint32_t> TableLcids() {
+    std::set<std::uint32_t> lcids;
+    for (const LocaleCase& c : kLocaleCases) lcids.insert(c.lcid);
+    return {lcids.begin(), lcids.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossCheckTest, LocaleTableCrossCheck, ::testing::ValuesIn(TableLcids()),
+                         [](const auto& info) { return "Lcid" + std::to_string(info.param); });
+
+// ------------------------------------------------------------ string tables
+struct LibraryRange {
+    const char* file;  // relative to the test executable's folder
+    std::uint32_t first, last;
+};
+
+std::string LibraryPath(const char* file) {
+    const std::string name = file;
+    if (name.rfind("fixtures\\", 0) == 0) return test_paths::FixturesDir() + name.substr(8);
+    return test_paths::BinDir() + "\\" + name;
+}
+
+TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
+    const LibraryRange libraries[] = {
+        {"tslGlyphwork_0409.dll", 0, 1300},
+        {"tslGlyphwork_0411.dll", 0, 1300},
+        {"fixtures\\long_string.dll", 0, 40},
+        {"fixtures\\sparse_block.dll", 0, 80},
+        {"fixtures\\languages.dll", 0, 20},
+    };
+    // The lengths a caller may give: the dialog's 500, a cut inside the
+    // 600 characters, one (room for the terminator only) and 0 (read-only form).
+    const int buffers[] = {500, 600, 601, 2, 1, 0};
+    platform::win32::Win32Modules win32;
+    platform::portable::PeModules portable;
+    portable.SetUserLanguage(static_cast<std::uint16_t>(LANGIDFROMLCID(GetUserDefaultLCID())));
+    for (const LibraryRange& library : libraries) {
+        const std::string path = LibraryPath(library.file);
+        SCOPED_TRACE(path);
+        const platform::Handle w = win32.LoadAsData(path);
+        const platform::Handle p = portable.LoadAsData(path);
+        ASSERT_NE(w, 0u) << "LoadLibraryExW: " << GetLastError();
+        ASSERT_NE(p, 0u);
+        int found = 0;
+        for (std::uint32_t id = library.first; id <= library.last; ++id) {
+            for (int buffer : buffers) {
+                std::u16string fromWin32, fromPortable;
+                const int nw = win32.LoadString(w, id, fromWin32, buffer);
+                const int np = portable.LoadString(p, id, fromPortable, buffer);
+                ASSERT_EQ(np, nw) << "id " << id << ", buffer " << buffer;
+                ASSERT_EQ(fromPortable, fromWin32) << "id " << id << ", buffer " << buffer;
+                if (nw > 0 && buffer == 500) ++found;
+            }
+        }
+        EXPECT_GT(found, 0);
+        win32.Free(w);
+        portable.Free(p);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The Win32 services against the real calls, under Wine.
+#include "platform/Failure.h"
+#include "platform/Text.h"
+#include "platform/win32/Com.h"
+#include "platform/win32/Win32Services.h"
+#include "tests/win32/Win32TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+using platform::Handle;
+using namespace platform::win32;
+
+constexpr char kScratchRoot[] = "Software\\SympropsTest";
+
+std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
+    std::vector<std::uint8_t> out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+class Win32RegistryTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        const LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, Wide(kScratchRoot).c_str());
+        EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) << "RegDeleteTreeW: " << result;
+    }
+    Win32Registry registry;
+};
+
+TEST_F(Win32RegistryTest, RoundTripWithSizeQueryAndMoreData) {
+    const std::string path = std::string(kScratchRoot) + "\\PrefSets\\SymbolBehaviors";
+    Handle key = 0;
+    ASSERT_EQ(registry.CreateKey(platform::kHkeyCurrentUser, path, 0xF003F, key), ERROR_SUCCESS);
+    const auto stored = Utf16Bytes(u"-120");
+    EXPECT_EQ(registry.SetValue(key, "Top", platform::kRegSz, stored), ERROR_SUCCESS);
+    EXPECT_EQ(registry.CloseKey(key), ERROR_SUCCESS);
+
+    ASSERT_EQ(registry.OpenKey(platform::kHkeyCurrentUser, path, 0x20009, key), ERROR_SUCCESS);
+    std::uint32_t type = 0, size = 0;
+    ASSERT_EQ(registry.QueryValueSize(key, "Top", type, size), ERROR_SUCCESS);
+    EXPECT_EQ(type, platform::kRegSz);
+    EXPECT_EQ(size, stored.size());
+
+    std::vector<std::uint8_t> small(2);
+    EXPECT_EQ(registry.QueryValue(key, "Top", type, small, size), platform::kErrorMoreData);
+    EXPECT_EQ(size, stored.size());
+
+    std::vector<std::uint8_t> data(size);
+    ASSERT_EQ(registry.QueryValue(key, "Top", type, data, size), ERROR_SUCCESS);
+    EXPECT_EQ(data, stored);
+
+    EXPECT_EQ(registry.QueryValueSize(key, "Left", type, size), platform::kErrorFileNotFound);
+    EXPECT_EQ(registry.CloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(Win32RegistryTest, ZeroByteValueReadsAsSizeZero) {
+    Handle key = 0;
+    ASSERT_EQ(registry.CreateKey(platform::kHkeyCurrentUser, kScratchRoot, 0xF003F, key), ERROR_SUCCESS);
+    EXPECT_EQ(registry.SetValue(key, "Empty", platform::kRegSz, {}), ERROR_SUCCESS);
+    std::uint32_t type = 0, size = 99;
+    EXPECT_EQ(registry.QueryValueSize(key, "Empty", type, size), ERROR_SUCCESS);
+    EXPECT_EQ(type, platform::kRegSz);
+    EXPECT_EQ(size, 0u);
+    registry.CloseKey(key);
+}
+
+TEST_F(Win32RegistryTest, MissingKeyIsFileNotFound) {
+    Handle key = 123;
+    EXPECT_EQ(registry.OpenKey(platform::kHkeyCurrentUser, std::string(kScratchRoot) + "\\Nowhere", 0x20009, key),
+              platform::kErrorFileNotFound);
+    EXPECT_EQ(key, 0u);
+}
+
+// ---------------------------------------------------------------- modules
+class Win32ModulesTest : public ::testing::Test {
+protected:
+    Win32Modules modules;
+};
+
+TEST_F(Win32ModulesTest, ReadsTheEnglishLibrary) {
+    const Handle module = modules.LoadAsData(test_paths::BinDir() + "\\tslGlyphwork_0409.dll");
+    ASSERT_NE(module, 0u) << "LoadLibraryExW: " << GetLastError();
+    std::u16string text;
+    EXPECT_EQ(modules.LoadString(module, 127, text, 500), 2);
+    EXPECT_EQ(text, u"OK");
+    EXPECT_EQ(modules.LoadString(module, 1004, text, 500), 12);
+    EXPECT_EQ(platform::ToUtf8(text), "Symbol Tools");
+    EXPECT_EQ(modules.LoadString(module, 9999, text, 500), 0);
+    EXPECT_EQ(text, u"");
+    EXPECT_TRUE(modules.Free(module));
+}
+
+TEST_F(Win32ModulesTest, JapaneseLibraryKeepsItsCharacters) {
+    const Handle module = modules.LoadAsData(test_paths::BinDir() + "\\tslGlyphwork_0411.dll");
+    ASSERT_NE(module, 0u) << "LoadLibraryExW: " << GetLastError();
+    std::u16string text;
+    ASSERT_GT(modules.LoadString(module, 1004, text, 500), 0);
+    EXPECT_EQ(platform::ToUtf8(text), "シンボル ツール");
+    modules.Free(module);
+}
+
+TEST_F(Win32ModulesTest, LongStringIsCutAt499) {
+    const Handle module = modules.LoadAsData(test_paths::FixturesDir() + "\\long_string.dll");
+    ASSERT_NE(module, 0u) << "LoadLibraryExW: " << GetLastError();
+    std::u16string text;
+    ASSERT_EQ(modules.LoadString(module, 1, text, 500), 499);
+    EXPECT_EQ(text.substr(0, 3), u"aaa");
+    EXPECT_EQ(text.substr(450), std::u16string(49, u'j'));
+    // The read-only form gives the whole string.
+    EXPECT_EQ(modules.LoadString(module, 1, text, 0), 600);
+    EXPECT_EQ(text.back(), u'l');
+    modules.Free(module);
+}
+
+TEST_F(Win32ModulesTest, MissingFileLoadsAsZero) {
+    EXPECT_EQ(modules.LoadAsData(test_paths::FixturesDir() + "\\no_such_library.dll"), 0u);
+    EXPECT_EQ(modules.LoadAsData(""), 0u);
+    std::u16string text = u"x";
+    EXPECT_EQ(modules.LoadString(0, 127, text, 500), 0);
+    EXPECT_EQ(text, u"");
+}
+
+TEST_F(Win32ModulesTest, OwnFolderIsTheFolderOfThisCode) {
+    EXPECT_TRUE(platform::EqualsIgnoreCase(modules.OwnFolder(), test_paths::BinDir())) << modules.OwnFolder();
+}
+
+// -------------------------------------------------------------- screen, ui
+TEST(Win32ScreenTest, MetricsAndAWindowThatDoesNotExist) {
+    Win32Screen screen;
+    EXPECT_EQ(screen.ScreenWidthPixels(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_GT(screen.TwipsPerPixelX(), 0);
+    EXPECT_GT(screen.TwipsPerPixelY(), 0);
+    const platform::Rect r = screen.WindowRect(0x7FFF0001);
+    EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+}
+
+TEST(Win32UiTest, StockFontFaceIsNotEmpty) {
+    const std::string face = Win32Ui().StockGuiFontFace();
+    EXPECT_FALSE(face.empty());
+    EXPECT_EQ(face.find('\0'), std::string::npos);
+}
+
+TEST(Win32UiTest, FileFilterBecomesDoubleNulList) {
+    const std::wstring expected(L"Pictures (*.bmp)\0*.bmp\0\0", 24);
+    EXPECT_EQ(FileDialogFilter("Pictures (*.bmp)|*.bmp"), expected);
+}
+
+// ----------------------------------------------------------------- locale
+TEST(Win32LocaleTest, FailuresCarryTheClassicNumbers) {
+    Win32Locale locale;
+    EXPECT_EQ(locale.UserDefaultLcid(), GetUserDefaultLCID());
+    auto number = [](auto call) {
+        try {
+            call();
+        } catch (const platform::Failure& f) {
+            return f.number;
+        }
+        return 0;
+    };
+    EXPECT_EQ(number([&] { locale.TextToDouble("abc"); }), platform::kTypeMismatch);
+    EXPECT_EQ(number([&] { locale.TextToDouble("1e400"); }), platform::kOverflow);
+    EXPECT_EQ(number([&] { locale.TextToCurrency("1e20"); }), platform::kOverflow);
+    EXPECT_EQ(number([&] { locale.TextToDate("no date"); }), platform::kTypeMismatch);
+    EXPECT_FALSE(locale.IsNumeric("abc"));
+    EXPECT_TRUE(locale.IsNumeric(" 12 "));
+}
+
+}  // namespace

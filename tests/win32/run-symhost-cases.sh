@@ -1,0 +1,165 @@
+#!/bin/sh
+# run-symhost-cases.sh PREFIX SYMHOST_EXE CASES_DIR [CASE...]
+#
+# Every folder of CASES_DIR (tests/scripts), or the named ones, through
+# `wine symhost.exe run`, with the options the native case test gives
+# (tests/unit/ScriptCasesTest.cpp), compared as it compares: the exit
+# status, the expected error text, the log line by line as JSON values, the
+# document (or that it was left alone) and the registry file.
+#
+# Under Wine:
+# - the user locale of a process is fixed when it starts, from LC_ALL
+#   (nothing in-process changes GetUserDefaultLCID), so each case's --locale
+#   picks LC_ALL for its wine process from the table below;
+# - HKEY_CURRENT_USER\Software exists already and keeps its spelling, so a
+#   key the library makes as "SOFTWARE\Tessaly\..." reads back as
+#   "Software\Tessaly\...": registry key paths compare without regard to case.
+# Cases that cannot run the same under Wine are listed in SKIPPED with the
+# reason, and reported, never dropped silently.
+set -eu
+
+prefix=$1
+symhost=$2
+cases=$3
+shift 3
+
+here=$(cd "$(dirname "$0")" && pwd)
+# The prefix is made once, shared with the other tests under Wine.
+sh "$here/../../cmake/run-under-wine.sh" "$prefix"
+
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# One server for all the cases: a process start then costs a fraction of a
+# second. It ends by itself a few seconds after the last process.
+wineserver -p5 2>/dev/null || true
+
+# case name<TAB>reason
+SKIPPED=""
+
+# The Unix locale that gives a Wine process the user locale LCID.
+unix_locale() {
+    case $1 in
+        1033|0x409|0x0409) echo en_US.UTF-8 ;;
+        1041|0x411|0x0411) echo ja_JP.UTF-8 ;;
+        *) echo "" ;;
+    esac
+}
+
+# Windows spelling of a Unix path (Wine maps Z: to /).
+win() { echo "Z:$1"; }
+
+work_root=$(mktemp -d "${TMPDIR:-/tmp}/symhost-cases.XXXXXX")
+trap 'rm -rf "$work_root"' EXIT
+
+passed=0
+failed=0
+skipped=0
+failures=""
+
+if [ $# -gt 0 ]; then names="$*"; else names=$(cd "$cases" && ls -d */ | tr -d / | sort); fi
+
+for name in $names; do
+    dir="$cases/$name"
+    reason=$(printf '%s' "$SKIPPED" | awk -F '\t' -v n="$name" '$1 == n { print $2 }')
+    if [ -n "$reason" ]; then
+        echo "SKIP $name: $reason"
+        skipped=$((skipped + 1))
+        continue
+    fi
+
+    work="$work_root/$name"
+    mkdir -p "$work"
+    input=$(ls "$dir" | grep '^document\.' | head -n 1)
+    cp "$dir/$input" "$work/$input"
+    [ -f "$dir/registry.json" ] && cp "$dir/registry.json" "$work/registry.json"
+
+    set -- run "$(win "$work/$input")" --registry "$(win "$work/registry.json")" --log "$(win "$work/log")"
+    [ -f "$dir/script" ] && set -- "$@" --script "$(win "$dir/script")"
+    locale=0x0409
+    if [ -f "$dir/args" ]; then
+        # shellcheck disable=SC2046
+        set -- "$@" $(cat "$dir/args")
+        locale=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "--locale") print $(i + 1) }' "$dir/args" | tail -n 1)
+        [ -n "$locale" ] || locale=0x0409
+    fi
+    lc=$(unix_locale "$locale")
+    if [ -z "$lc" ]; then
+        echo "SKIP $name: no Unix locale known here for LCID $locale"
+        skipped=$((skipped + 1))
+        continue
+    fi
+
+    status=0
+    LC_ALL=$lc wine "$symhost" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
+
+    if python3 - "$dir" "$work" "$input" "$status" <<'EOF'
+import json, os, sys
+
+case, work, input_name, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+problems = []
+
+def read(path, mode="r"):
+    with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
+        return f.read()
+
+expected_status = int(read(os.path.join(case, "status")).strip()) if os.path.exists(os.path.join(case, "status")) else 0
+stderr = read(os.path.join(work, "stderr"), "rb").decode("utf-8", "replace")
+if status != expected_status:
+    problems.append("exit status %d, expected %d: %s" % (status, expected_status, stderr.strip()))
+if os.path.exists(os.path.join(case, "expected-error")):
+    wanted = read(os.path.join(case, "expected-error")).rstrip("\r\n")
+    if wanted not in stderr:
+        problems.append("error output lacks %r: %s" % (wanted, stderr.strip()))
+
+def lines(path):
+    if not os.path.exists(path):
+        return []
+    return [json.loads(l) for l in read(path).splitlines() if l.strip()]
+
+actual = lines(os.path.join(work, "log"))
+expected = lines(os.path.join(case, "expected.log"))
+for i in range(max(len(actual), len(expected))):
+    a = actual[i] if i < len(actual) else None
+    e = expected[i] if i < len(expected) else None
+    if a != e:
+        if isinstance(a, dict) and isinstance(e, dict):
+            keys = sorted(k for k in set(a) | set(e) if a.get(k) != e.get(k))
+            detail = ", ".join("%s: expected %s, got %s" % (k, json.dumps(e.get(k))[:200], json.dumps(a.get(k))[:200]) for k in keys)
+        else:
+            detail = "expected %s, got %s" % (json.dumps(e)[:300], json.dumps(a)[:300])
+        problems.append("log line %d differs: %s" % (i + 1, detail))
+
+document = os.path.join(work, input_name)
+if os.path.exists(os.path.join(case, "expected.sym")):
+    if json.loads(read(document)) != json.loads(read(os.path.join(case, "expected.sym"))):
+        problems.append("the document is not expected.sym")
+elif read(document, "rb") != read(os.path.join(case, input_name), "rb"):
+    problems.append("the document was written although nothing should change")
+
+def folded(registry):
+    return {root: {path.lower(): values for path, values in keys.items()} for root, keys in registry.items()}
+
+if os.path.exists(os.path.join(case, "expected-registry.json")):
+    registry = os.path.join(work, "registry.json")
+    if not os.path.exists(registry):
+        problems.append("no registry file was written")
+    elif folded(json.loads(read(registry))) != folded(json.loads(read(os.path.join(case, "expected-registry.json")))):
+        problems.append("registry differs: %s" % json.dumps(json.loads(read(registry)))[:500])
+
+for p in problems:
+    print("    " + p)
+sys.exit(1 if problems else 0)
+EOF
+    then
+        echo "PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failed=$((failed + 1))
+        failures="$failures $name"
+    fi
+done
+
+echo "symhost cases: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ] || { echo "failed:$failures"; exit 1; }
