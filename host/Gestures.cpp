@@ -19,12 +19,12 @@ struct KeyStroke {
     int ascii = 0;  // the KeyPress character, 0 for none
 };
 
-bool ParseKey(const std::string& spec, KeyStroke& key) {
+bool ParseKey(const std::string& keys, KeyStroke& key) {
     static const std::map<std::string, int> named = {
         {"tab", 9},     {"enter", 13}, {"escape", 27}, {"esc", 27},    {"space", 32},  {"backspace", 8},
         {"delete", 46}, {"home", 36},  {"end", 35},    {"left", 37},   {"up", 38},     {"right", 39},
         {"down", 40},   {"pageup", 33}, {"pagedown", 34}};
-    std::stringstream words(spec);
+    std::stringstream words(keys);
     std::string part;
     std::vector<std::string> parts;
     while (std::getline(words, part, '+')) parts.push_back(platform::ToLower(part));
