@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -91,6 +92,10 @@ class LocaleTableCrossCheck : public ::testing::TestWithParam<std::uint32_t> {};
 // own locale: run this executable with LC_ALL=de_DE.UTF-8 for 1031, etc.
 TEST_P(LocaleTableCrossCheck, PortableLocaleAnswersAsOleaut32) {
     const std::uint32_t lcid = GetParam();
+    // A run started for one locale must reach it, or it would check nothing.
+    if (const char* wanted = std::getenv("SYMPROPS_LOCALE_RUN"); wanted && std::strtoul(wanted, nullptr, 10) == lcid) {
+        ASSERT_EQ(GetUserDefaultLCID(), lcid) << "LC_ALL did not give Wine this user locale";
+    }
     if (GetUserDefaultLCID() != lcid)
         GTEST_SKIP() << "Wine's user locale is " << GetUserDefaultLCID() << ", not " << lcid
                      << "; it is fixed at process start (LC_ALL), so these rows need a run under that locale";
