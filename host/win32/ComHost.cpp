@@ -2,7 +2,6 @@
 
 #include "host/win32/ServersFamily.h"
 
-#include <atomic>
 #include <functional>
 
 namespace host::win32 {
@@ -13,24 +12,10 @@ namespace {
 
 // Every instance it makes is the server of a native object the stand-in
 // gives: a new one, or the process-wide one (globals, reporter).
-class ClassFactory : public IClassFactory {
+class ClassFactory : public platform::win32::RefCounted<IClassFactory> {
 public:
     explicit ClassFactory(std::function<com_ptr<IDispatch>()> make) : make_(std::move(make)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override try {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -44,8 +29,7 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
-    virtual ~ClassFactory() = default;
-    std::atomic<ULONG> refs_{1};
+    bool Answers(REFIID iid) const override { return iid == IID_IClassFactory; }
     std::function<com_ptr<IDispatch>()> make_;
 };
 

@@ -128,24 +128,10 @@ IUnknown* Bridge::Find(const void* identity) const {
 namespace {
 
 // Enumerates a snapshot taken when the enumeration began.
-class Enumerator : public IEnumVARIANT {
+class Enumerator : public platform::win32::RefCounted<IEnumVARIANT> {
 public:
     Enumerator(std::vector<com_ptr<IDispatch>> items, std::size_t next = 0) : items_(std::move(items)), next_(next) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IEnumVARIANT) return E_NOINTERFACE;
-        *out = static_cast<IEnumVARIANT*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
         if (!out) return E_POINTER;
         ULONG n = 0;
@@ -175,8 +161,7 @@ public:
     }
 
 private:
-    virtual ~Enumerator() = default;
-    std::atomic<ULONG> refs_{1};
+    bool Answers(REFIID iid) const override { return iid == IID_IEnumVARIANT; }
     std::vector<com_ptr<IDispatch>> items_;
     std::size_t next_;
 };

@@ -10,6 +10,7 @@
 #include <oaidl.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,6 +110,35 @@ public:
 
 private:
     T* p_ = nullptr;
+};
+
+// ------------------------------------------------------------ RefCounted
+// IUnknown of an object made with new that answers one interface (and what
+// Answers() adds); it starts with one reference, its last Release deletes it.
+template <class Interface>
+class RefCounted : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && !Answers(iid)) return E_NOINTERFACE;
+        *out = static_cast<Interface*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+    virtual bool Answers(REFIID iid) const = 0;
+
+private:
+    std::atomic<ULONG> refs_{1};
 };
 
 // -------------------------------------------------------------- texts

@@ -7,7 +7,6 @@
 
 #include <ocidl.h>
 
-#include <atomic>
 
 namespace platform::win32 {
 namespace {
@@ -16,26 +15,10 @@ namespace c = contract;
 using command::Ref;
 
 // The four session events of the command control, as one dispinterface.
-class CommandEventSink : public IDispatch {
+class CommandEventSink : public RefCounted<IDispatch> {
 public:
     explicit CommandEventSink(command::CommandEvents events) : events_(std::move(events)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == c::DIID_tlCommandEvents) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;
         *count = 0;
@@ -65,8 +48,7 @@ public:
     }
 
 private:
-    virtual ~CommandEventSink() = default;
-    std::atomic<ULONG> refs_{1};
+    bool Answers(REFIID iid) const override { return iid == IID_IDispatch || iid == c::DIID_tlCommandEvents; }
     command::CommandEvents events_;
 };
 

@@ -42,22 +42,9 @@ bool KeyExists(const wchar_t* path) {
 }
 
 // A class factory of the test's own for one host-family class.
-class OneClassFactory final : public IClassFactory {
+class OneClassFactory final : public platform::win32::RefCounted<IClassFactory> {
 public:
     explicit OneClassFactory(std::function<com_ptr<IDispatch>()> make) : make_(std::move(make)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
@@ -67,8 +54,7 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~OneClassFactory() = default;
-    ULONG refs_ = 1;
+    bool Answers(REFIID iid) const override { return iid == IID_IClassFactory; }
     std::function<com_ptr<IDispatch>()> make_;
 };
 
