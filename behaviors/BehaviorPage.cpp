@@ -9,7 +9,7 @@
 #include "command/ErrorReporting.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "services/Resources.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ bool IsBehaviorAttribute(const std::string& name) {
 
 platform::LocaleApi& Locale() {
     auto* locale = platform::Current().locale;
-    if (!locale) platform::Raise(platform::kObjectNotSet);
+    if (!locale) base::Raise(base::kObjectNotSet);
     return *locale;
 }
 
@@ -111,7 +111,7 @@ void DefineSymBehavior::BuildBehaviorPage() {
             if (Locale().IsNumeric(txtAngle.Text())) return;
             if (auto* ui = platform::Current().ui) ui->MessageBox(Res(1022), Res(1020), kMessageOkOnly);
             txtAngle.SetSelStart(0);
-            txtAngle.SetSelLength(platform::CharCount(txtAngle.Text()));
+            txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
             txtAngle.SetFocus();
         });
     };
@@ -119,7 +119,7 @@ void DefineSymBehavior::BuildBehaviorPage() {
         Guard(std::string(kPrefix) + "txtAngle_GotFocus ", [&] {
             if (txtAngle.Text().empty()) return;
             txtAngle.SetSelStart(0);
-            txtAngle.SetSelLength(platform::CharCount(txtAngle.Text()));
+            txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
         });
     };
 }
@@ -173,7 +173,7 @@ void DefineSymBehavior::chkAllowRotationByRelationships_Click() {
 void DefineSymBehavior::ReadSymbolBehaviors() {
     const std::string procedure = std::string(kPrefix) + "ReadSymbolBehaviors";
     Guard(procedure, [&] {
-        if (!symbolAttributes) platform::Raise(platform::kObjectNotSet);
+        if (!symbolAttributes) base::Raise(base::kObjectNotSet);
         struct BooleanAttribute {
             std::string_view name;
             forms::CheckBox* box;
@@ -197,7 +197,7 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
 
         bool canMirrorPresent = false;
         for (const Ref<Attribute>& attribute : symbolAttributes->Enumerate()) {
-            if (!attribute) platform::Raise(platform::kObjectNotSet);
+            if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
             if (!IsBehaviorAttribute(name)) continue;
             const Variant value = attribute->Value();
@@ -247,14 +247,14 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
 
 void DefineSymBehavior::SetSymbolBehaviors() {
     Guard(std::string(kPrefix) + "SetSymbolBehaviors()", [&] {
-        if (!symbolAttributes) platform::Raise(platform::kObjectNotSet);
+        if (!symbolAttributes) base::Raise(base::kObjectNotSet);
         // Converted before anything is removed: an angle that is not a number
         // leaves every stored behaviour as it was.
         const double angle = Locale().TextToDouble(txtAngle.Text());
 
         for (int n = symbolAttributes->Count(); n >= 1; --n) {
             Ref<Attribute> item = symbolAttributes->Item(n);
-            if (!item) platform::Raise(platform::kObjectNotSet);
+            if (!item) base::Raise(base::kObjectNotSet);
             const std::string name = item->Name();
             if (IsBehaviorAttribute(name)) symbolAttributes->Remove(name);
         }
@@ -293,12 +293,12 @@ void DefineSymBehavior::SetSymbolBehaviors() {
 void DefineSymBehavior::ReadHonorLayerDisplay() {
     Guard(std::string(kPrefix) + "ReadHonorLayerDisplay", [&] {
         Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
-        if (!definition) platform::Raise(platform::kObjectNotSet);
+        if (!definition) base::Raise(base::kObjectNotSet);
         const Variant value = definition->HonorLayerDisplay();
         bool on = false;
         try {
             on = ToBool(value);
-        } catch (const platform::Failure&) {
+        } catch (const base::Failure&) {
             // Anything that is not true unchecks the box.
         }
         chkLayerDisplay.SetValue(Checked(on));

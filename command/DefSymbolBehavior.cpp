@@ -11,7 +11,7 @@ DefSymbolBehavior::DefSymbolBehavior() {
         dialog_ = std::make_unique<DefineSymBehavior>();
         if (!dialog_->commandControl) {
             dialog_.reset();
-            platform::Raise(platform::kObjectNotSet);
+            base::Raise(base::kObjectNotSet);
         }
     });
 }
@@ -25,7 +25,7 @@ DefSymbolBehavior::~DefSymbolBehavior() {
 
 void DefSymbolBehavior::Command_Initialize(Ref<BasicCommand>& basicCmd) {
     Guard("tslSymbolBehavior.DefSymbolBehavior Command_Initialize", [&] {
-        if (!dialog_) platform::Raise(platform::kObjectNotSet);
+        if (!dialog_) base::Raise(base::kObjectNotSet);
         // Touching the command control loads the dialog first.
         dialog_->EnsureLoaded();
         dialog_->commandControl->SetCommand(basicCmd);

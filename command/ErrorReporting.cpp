@@ -10,21 +10,21 @@ constexpr std::int32_t kMessageStyleExclamation = 48;
 constexpr std::int32_t kOwnErrorNumber = static_cast<std::int32_t>(0x80040201u);  // first user-defined object error
 }  // namespace
 
-platform::Failure CurrentFailure() noexcept {
+base::Failure CurrentFailure() noexcept {
     try {
         throw;
-    } catch (const platform::Failure& f) {
+    } catch (const base::Failure& f) {
         return f;
     } catch (const std::bad_alloc&) {
-        return platform::Failure(7, platform::kOwnSource, "Out of memory");
+        return base::Failure(7, base::kOwnSource, "Out of memory");
     } catch (const std::exception& e) {
-        return platform::Failure(51, platform::kOwnSource, e.what());
+        return base::Failure(51, base::kOwnSource, e.what());
     } catch (...) {
-        return platform::Failure(51, platform::kOwnSource, "Internal error");
+        return base::Failure(51, base::kOwnSource, "Internal error");
     }
 }
 
-void ReportFailure(const std::string& procedure, const platform::Failure& failure) noexcept {
+void ReportFailure(const std::string& procedure, const base::Failure& failure) noexcept {
     try {
         HostFamily* family = CurrentHostFamily();
         if (!family) return;
@@ -44,7 +44,7 @@ void ReportFailure(const std::string& procedure, const platform::Failure& failur
 
 void ReportOwnFailure(const std::string& procedure, const std::string& description) noexcept {
     try {
-        ReportFailure(procedure, platform::Failure(kOwnErrorNumber, platform::kOwnSource, description));
+        ReportFailure(procedure, base::Failure(kOwnErrorNumber, base::kOwnSource, description));
     } catch (...) {
     }
 }

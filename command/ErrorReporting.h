@@ -3,7 +3,7 @@
 // identifying text and returns normally.
 #pragma once
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 #include <string>
 #include <utility>
@@ -12,11 +12,11 @@ namespace command {
 
 // Hands one failure to the ErrorReporter with style 48, 0 and 0. A reporter
 // that is missing or fails itself is passed over: reporting never throws.
-void ReportFailure(const std::string& procedure, const platform::Failure& failure) noexcept;
+void ReportFailure(const std::string& procedure, const base::Failure& failure) noexcept;
 // A failure the system detects itself, with its own description.
 void ReportOwnFailure(const std::string& procedure, const std::string& description) noexcept;
 // The Failure that stands for whatever is being handled in a catch block.
-platform::Failure CurrentFailure() noexcept;
+base::Failure CurrentFailure() noexcept;
 
 // Runs body; on a failure reports it and returns false.
 template <class Body>

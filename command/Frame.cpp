@@ -76,7 +76,7 @@ void DefineSymBehavior::tabSymBehavior_Click() {
         } else {
             if (highlightSet) {
                 highlightSet->Clear();
-                if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+                if (!hostApplication) base::Raise(base::kObjectNotSet);
                 hostApplication->RefreshDisplay();
             }
             if (currentTabIndex == 1) {
@@ -122,11 +122,11 @@ void DefineSymBehavior::EnableApplyButton() {
         // Parameters whose dimension or variable is gone are removed at once,
         // on the first change of the session.
         Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
-        if (!definition) platform::Raise(platform::kObjectNotSet);
+        if (!definition) base::Raise(base::kObjectNotSet);
         if (Ref<SymbolParameterCollection> parameters = definition->SymbolParameters()) {
             for (int position = parameters->Count(); position >= 1; --position) {
                 Ref<SymbolParameter> parameter = parameters->Item(position);
-                if (!parameter) platform::Raise(platform::kObjectNotSet);
+                if (!parameter) base::Raise(base::kObjectNotSet);
                 if (!parameter->Target()) parameters->Remove(position);
             }
         }

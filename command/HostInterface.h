@@ -1,6 +1,6 @@
 // The host's automation objects, one member per member the dialog uses.
 // "May give no object" is an empty pointer. A failing member throws
-// platform::Failure with the host's source, description, help and number.
+// base::Failure with the host's source, description, help and number.
 #pragma once
 
 #include "command/Variant.h"

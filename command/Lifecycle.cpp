@@ -5,7 +5,7 @@
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "services/Registry.h"
 #include "services/Resources.h"
 #include "services/WindowPosition.h"
@@ -31,7 +31,7 @@ std::optional<int> StoredTwips(const std::string& text) {
         auto* locale = platform::Current().locale;
         if (!locale) return std::nullopt;
         return platform::RoundToInt32(locale->TextToDouble(text));
-    } catch (const platform::Failure&) {
+    } catch (const base::Failure&) {
         return std::nullopt;
     }
 }
@@ -68,18 +68,18 @@ void DefineSymBehavior::Form_Initialize() {
     Guard("tslSymbolBehavior.DefineSymBehavior Form_Initialize", [&] {
         attributesTabPending = true;
         HostFamily* family = CurrentHostFamily();
-        if (!family) platform::Raise(platform::kObjectNotSet);
+        if (!family) base::Raise(base::kObjectNotSet);
         commandControl = family->NewCommandControl();
-        if (!commandControl) platform::Raise(platform::kObjectNotSet);
+        if (!commandControl) base::Raise(base::kObjectNotSet);
         commandControl->Connect({[this] { tlCommand1_Initialize(); }, [this] { tlCommand1_Activate(); },
                                  [this] { tlCommand1_Deactivate(); }, [this] { tlCommand1_Terminate(); }});
     });
 }
 
 Ref<SymbolDefinition> DefineSymBehavior::CurrentSymbolDefinition() {
-    if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+    if (!hostApplication) base::Raise(base::kObjectNotSet);
     Ref<HostDocument> document = hostApplication->ActiveDocument();
-    if (!document) platform::Raise(platform::kObjectNotSet);
+    if (!document) base::Raise(base::kObjectNotSet);
     return document->GetSymbolDefinition();
 }
 
@@ -89,7 +89,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         parametersPurged = false;
 
         Ref<BasicCommand> basic = commandControl->GetBasicCommand();
-        if (!basic) platform::Raise(platform::kObjectNotSet);
+        if (!basic) base::Raise(base::kObjectNotSet);
         hostApplication = basic->Application();
 
         services::LoadResourceLibrary(kStartup);
@@ -127,7 +127,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         bool symbolDocument = false;
         Ref<HostDocument> document = hostApplication->ActiveDocument();
         if (document) {
-            symbolDocument = platform::ToLower(platform::LastChars(document->DocumentFileName(), 4)) == ".sym";
+            symbolDocument = base::ToLower(base::LastChars(document->DocumentFileName(), 4)) == ".sym";
             if (!symbolDocument) {
                 auto* ui = platform::Current().ui;
                 if (ui) ui->MessageBox(Res(1001), Res(1020), kMessageOkOnly);
@@ -160,7 +160,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
             PopulateStandardActions();
             PopulateCustomActionsGrid();
             Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
-            if (!definition) platform::Raise(platform::kObjectNotSet);
+            if (!definition) base::Raise(base::kObjectNotSet);
             if (definition->AllowRotationByRelationships()) {
                 chkAllowRotationByRelationships.SetValue(1);
                 chkAllowRotationByRelationships_Click();
@@ -221,7 +221,7 @@ void DefineSymBehavior::cmdApply_Click() {
         WriteCustomProperties();
         SetSymbolBehaviors();
         Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
-        if (!definition) platform::Raise(platform::kObjectNotSet);
+        if (!definition) base::Raise(base::kObjectNotSet);
         definition->SetAllowRotationByRelationships(chkAllowRotationByRelationships.Value() == 1);
         cmdApply.SetEnabled(false);
         applyRunning = false;
@@ -230,12 +230,12 @@ void DefineSymBehavior::cmdApply_Click() {
 
 void DefineSymBehavior::ApplyPendingDeletions() {
     if (!pendingDeletions) return;
-    if (!symbolAttributes) platform::Raise(platform::kObjectNotSet);
+    if (!symbolAttributes) base::Raise(base::kObjectNotSet);
     while (!pendingDeletions->empty()) {
         const std::string name = pendingDeletions->back();
         const int count = symbolAttributes->Count();
         for (int position = 1; position <= count; ++position) {
-            if (platform::EqualsIgnoreCase(symbolAttributes->Item(position)->Name(), name)) {
+            if (base::EqualsIgnoreCase(symbolAttributes->Item(position)->Name(), name)) {
                 symbolAttributes->RemoveAt(position);
                 break;
             }
@@ -259,7 +259,7 @@ bool DefineSymBehavior::WriteValueForKey(std::uint32_t root, const std::string& 
 void DefineSymBehavior::cmdOK_Click() {
     Guard("tslSymbolBehavior.DefineSymBehavior cmdOK_Click", [&] {
         cmdApply_Click();
-        if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
         hostApplication->SetDismissNotice(true);
         SavePosition();
         Hide();
@@ -269,7 +269,7 @@ void DefineSymBehavior::cmdOK_Click() {
 
 void DefineSymBehavior::cmdCancel_Click() {
     Guard("tslSymbolBehavior.DefineSymBehavior cmdCancel_Click", [&] {
-        if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
         hostApplication->SetDismissNotice(true);
         SavePosition();
         Hide();
@@ -280,7 +280,7 @@ void DefineSymBehavior::cmdCancel_Click() {
 void DefineSymBehavior::Form_QueryUnload(int& cancel, int unloadMode) {
     Guard("tslSymbolBehavior.DefineSymBehavior Form_QueryUnload", [&] {
         if (unloadMode != forms::kUnloadFormControlMenu) return;
-        if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
         SavePosition();
         Hide();
         hostApplication->SetDismissNotice(true);
@@ -293,7 +293,7 @@ void DefineSymBehavior::Form_QueryUnload(int& cancel, int unloadMode) {
 void DefineSymBehavior::HideTheForm() {
     Guard("tslSymbolBehavior.DefineSymBehavior HideTheForm", [&] {
         auto* screen = platform::Current().screen;
-        if (!screen || !hostApplication) platform::Raise(platform::kObjectNotSet);
+        if (!screen || !hostApplication) base::Raise(base::kObjectNotSet);
         screen->PlaceBehind(hostApplication->MainWindowHandle(), WindowHandle());
         Hide();
     });

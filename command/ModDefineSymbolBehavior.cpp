@@ -7,20 +7,20 @@ namespace command {
 
 void ToggleButton(const Ref<HostApplication>& application, std::int32_t buttonIndex, bool state) {
     Guard("tslSymbolBehavior.modDefineSymbolBehavior ToggleButton()", [&] {
-        if (!application) platform::Raise(platform::kObjectNotSet);
+        if (!application) base::Raise(base::kObjectNotSet);
         Ref<Toolbars> bars = application->GetToolbars();
-        if (!bars) platform::Raise(platform::kObjectNotSet);
+        if (!bars) base::Raise(base::kObjectNotSet);
         const std::string name = services::Res(1004);
         const int count = bars->Count();
         // Every bar of that name is treated, not only the first.
         for (int i = 1; i <= count; ++i) {
             Ref<Toolbar> bar = bars->Item(i);
-            if (!bar) platform::Raise(platform::kObjectNotSet);
+            if (!bar) base::Raise(base::kObjectNotSet);
             if (bar->Name() != name) continue;
             Ref<ToolbarButtons> buttons = bar->Buttons();
-            if (!buttons) platform::Raise(platform::kObjectNotSet);
+            if (!buttons) base::Raise(base::kObjectNotSet);
             Ref<ToolbarButton> button = buttons->Item(buttonIndex);
-            if (!button) platform::Raise(platform::kObjectNotSet);
+            if (!button) base::Raise(base::kObjectNotSet);
             application->SetCommandButtonState(button->CommandId(), state);
         }
     });

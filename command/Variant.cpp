@@ -1,9 +1,9 @@
 #include "command/Variant.h"
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <cmath>
 
@@ -14,18 +14,18 @@ constexpr std::int32_t kInvalidUseOfNull = 94;
 
 platform::LocaleApi& Locale() {
     auto* locale = platform::Current().locale;
-    if (!locale) platform::Raise(platform::kObjectNotSet);
+    if (!locale) base::Raise(base::kObjectNotSet);
     return *locale;
 }
 
-[[noreturn]] void Mismatch() { platform::Raise(platform::kTypeMismatch); }
+[[noreturn]] void Mismatch() { base::Raise(base::kTypeMismatch); }
 
 }  // namespace
 
 bool ToBool(const Variant& v) {
     switch (v.vt) {
         case vtEmpty: return false;
-        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtNull: base::Raise(kInvalidUseOfNull);
         case vtI2:
         case vtI4:
         case vtCy:
@@ -35,7 +35,7 @@ bool ToBool(const Variant& v) {
         case vtDate: return v.d != 0;
         case vtBstr: {
             // The English words are always understood, then any number.
-            const std::string lower = platform::ToLower(v.s);
+            const std::string lower = base::ToLower(v.s);
             if (lower == "true" || lower == "#true#") return true;
             if (lower == "false" || lower == "#false#") return false;
             return Locale().TextToDouble(v.s) != 0;
@@ -47,7 +47,7 @@ bool ToBool(const Variant& v) {
 std::string ToText(const Variant& v) {
     switch (v.vt) {
         case vtEmpty: return {};
-        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtNull: base::Raise(kInvalidUseOfNull);
         case vtI2:
         case vtI4: return std::to_string(v.i);
         case vtR4: return Locale().SingleToText(static_cast<float>(v.d));
@@ -63,7 +63,7 @@ std::string ToText(const Variant& v) {
 double ToDouble(const Variant& v) {
     switch (v.vt) {
         case vtEmpty: return 0;
-        case vtNull: platform::Raise(kInvalidUseOfNull);
+        case vtNull: base::Raise(kInvalidUseOfNull);
         case vtI2:
         case vtI4:
         case vtBool: return static_cast<double>(v.i);

@@ -41,7 +41,7 @@ struct Variant {
 };
 
 // The classic conversions (CBool, CStr, CDbl, CLng) in the user's locale.
-// Each throws platform::Failure (type mismatch, overflow, invalid use of Null).
+// Each throws base::Failure (type mismatch, overflow, invalid use of Null).
 bool ToBool(const Variant& v);
 std::string ToText(const Variant& v);
 double ToDouble(const Variant& v);

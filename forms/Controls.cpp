@@ -1,14 +1,14 @@
 #include "forms/Controls.h"
 
 #include "forms/Form.h"
-#include "platform/Failure.h"
-#include "platform/Text.h"
+#include "base/Failure.h"
+#include "base/Text.h"
 
 #include <algorithm>
 
 namespace forms {
 
-using platform::Failure;
+using base::Failure;
 
 namespace {
 constexpr std::int32_t kNoSuchProperty = 438;
@@ -59,19 +59,19 @@ void Control::Move(int left, int top, int width, int height) {
 }
 
 void Control::SetFontName(const std::string& name) {
-    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    if (!hasFont_) throw Failure(kNoSuchProperty, base::kOwnSource, "Object doesn't support this property or method");
     font_.name = name;
     Notify(Prop::Font);
 }
 
 void Control::SetFontSize(double size) {
-    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    if (!hasFont_) throw Failure(kNoSuchProperty, base::kOwnSource, "Object doesn't support this property or method");
     font_.size = size;
     Notify(Prop::Font);
 }
 
 void Control::SetFontCharset(int charset) {
-    if (!hasFont_) throw Failure(kNoSuchProperty, platform::kOwnSource, "Object doesn't support this property or method");
+    if (!hasFont_) throw Failure(kNoSuchProperty, base::kOwnSource, "Object doesn't support this property or method");
     font_.charset = charset;
     Notify(Prop::Font);
 }
@@ -83,7 +83,7 @@ void Control::SetMousePointer(int pointer) {
 }
 
 void Control::SetFocus() {
-    if (!focusable_ || !Usable()) platform::Raise(platform::kInvalidProcedureCall);
+    if (!focusable_ || !Usable()) base::Raise(base::kInvalidProcedureCall);
     form_.SetFocusTo(this);
 }
 
@@ -95,7 +95,7 @@ CheckBox::CheckBox(Form& form, std::string name, Control* container)
 }
 
 void CheckBox::SetValue(int value) {
-    if (value != 0 && value != 1) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    if (value != 0 && value != 1) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     if (value_ == value) return;
     value_ = value;
     Notify(Prop::Value);
@@ -140,10 +140,10 @@ void OptionButton::SetCaption(const std::string& text) {
 namespace {
 // Replaces characters [start, start + length) of text by insert.
 std::string Splice(const std::string& text, int start, int length, const std::string& insert) {
-    const int n = platform::CharCount(text);
+    const int n = base::CharCount(text);
     start = std::clamp(start, 0, n);
     length = std::clamp(length, 0, n - start);
-    return platform::CharSlice(text, 0, start) + insert + platform::CharSlice(text, start + length, n);
+    return base::CharSlice(text, 0, start) + insert + base::CharSlice(text, start + length, n);
 }
 }  // namespace
 
@@ -155,28 +155,28 @@ TextBox::TextBox(Form& form, std::string name, Control* container)
 void TextBox::SetText(const std::string& text) {
     if (text_ == text) return;
     text_ = text;
-    selStart_ = std::min(selStart_, platform::CharCount(text_));
+    selStart_ = std::min(selStart_, base::CharCount(text_));
     selLength_ = 0;
     Notify(Prop::Text);
     Fire(Change);
 }
 
 void TextBox::SetSelStart(int start) {
-    selStart_ = std::clamp(start, 0, platform::CharCount(text_));
+    selStart_ = std::clamp(start, 0, base::CharCount(text_));
     selLength_ = 0;
     Notify(Prop::Selection);
 }
 
 void TextBox::SetSelLength(int length) {
-    selLength_ = std::clamp(length, 0, platform::CharCount(text_) - selStart_);
+    selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_);
     Notify(Prop::Selection);
 }
 
 void TextBox::ReplaceSelection(const std::string& text) {
     const std::string next = Splice(text_, selStart_, selLength_, text);
-    const int caret = selStart_ + platform::CharCount(text);
+    const int caret = selStart_ + base::CharCount(text);
     SetText(next);
-    selStart_ = std::min(caret, platform::CharCount(text_));
+    selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
 }
 
@@ -201,7 +201,7 @@ void ComboBox::AddItem(const std::string& text) {
 }
 
 void ComboBox::SetListIndex(int index) {
-    if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     if (listIndex_ == index) return;
     listIndex_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
@@ -214,7 +214,7 @@ void ComboBox::SetText(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) {
         if (text.empty() && listIndex_ == -1) return;
         const auto it = std::find(items_.begin(), items_.end(), text);
-        if (it == items_.end()) throw Failure(kTextReadOnly, platform::kOwnSource, "'Text' property is read-only");
+        if (it == items_.end()) throw Failure(kTextReadOnly, base::kOwnSource, "'Text' property is read-only");
         SetListIndex(static_cast<int>(it - items_.begin()));
         return;
     }
@@ -222,25 +222,25 @@ void ComboBox::SetText(const std::string& text) {
     text_ = text;
     const auto it = std::find(items_.begin(), items_.end(), text);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
-    selStart_ = std::min(selStart_, platform::CharCount(text_));
+    selStart_ = std::min(selStart_, base::CharCount(text_));
     selLength_ = 0;
     Notify(Prop::Text);
     Fire(Change);
 }
 
 void ComboBox::SetSelStart(int start) {
-    selStart_ = std::clamp(start, 0, platform::CharCount(text_));
+    selStart_ = std::clamp(start, 0, base::CharCount(text_));
     selLength_ = 0;
 }
 
-void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, platform::CharCount(text_) - selStart_); }
+void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_); }
 
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
     const std::string next = Splice(text_, selStart_, selLength_, text);
-    const int caret = selStart_ + platform::CharCount(text);
+    const int caret = selStart_ + base::CharCount(text);
     SetText(next);
-    selStart_ = std::min(caret, platform::CharCount(text_));
+    selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
 }
 
@@ -290,13 +290,13 @@ void TabStrip::AddTab(const std::string& key, const std::string& caption) {
 }
 
 void TabStrip::SetTabCaption(int index, const std::string& caption) {
-    if (index < 1 || index > TabCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (index < 1 || index > TabCount()) base::Raise(base::kSubscriptOutOfRange);
     tabs_[static_cast<std::size_t>(index - 1)].caption = caption;
     Notify(Prop::Items);
 }
 
 void TabStrip::Select(int index) {
-    if (index < 1 || index > TabCount()) platform::Raise(platform::kInvalidProcedureCall);
+    if (index < 1 || index > TabCount()) base::Raise(base::kInvalidProcedureCall);
     if (selected_ == index) return;
     selected_ = index;
     Notify(Prop::Value);
@@ -304,7 +304,7 @@ void TabStrip::Select(int index) {
 }
 
 void TabStrip::UserSelect(int index) {
-    if (index < 1 || index > TabCount()) platform::Raise(platform::kInvalidProcedureCall);
+    if (index < 1 || index > TabCount()) base::Raise(base::kInvalidProcedureCall);
     if (selected_ != index) {
         selected_ = index;
         Notify(Prop::Value);
@@ -384,7 +384,7 @@ int ListView::AddRow(const std::string& text) {
 }
 
 void ListView::InsertRow(int position, const std::string& text) {
-    if (position < 1 || position > RowCount() + 1) platform::Raise(platform::kSubscriptOutOfRange);
+    if (position < 1 || position > RowCount() + 1) base::Raise(base::kSubscriptOutOfRange);
     rows_.insert(rows_.begin() + (position - 1), Row{text, {}});
     if (current_ >= position) ++current_;
     if (selected_ >= position) ++selected_;
@@ -393,7 +393,7 @@ void ListView::InsertRow(int position, const std::string& text) {
 }
 
 void ListView::RemoveRow(int row) {
-    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
     rows_.erase(rows_.begin() + (row - 1));
     if (selected_ == row) selected_ = 0;
     else if (selected_ > row) --selected_;
@@ -410,13 +410,13 @@ void ListView::ClearRows() {
 }
 
 void ListView::SetRowText(int row, const std::string& text) {
-    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
     rows_[static_cast<std::size_t>(row - 1)].text = text;
     Notify(Prop::Rows);
 }
 
 void ListView::SetSubItem(int row, int index, const std::string& text) {
-    if (row < 1 || row > RowCount() || index < 1) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
     if (static_cast<int>(subs.size()) < index) subs.resize(static_cast<std::size_t>(index));
     subs[static_cast<std::size_t>(index - 1)] = text;
@@ -424,7 +424,7 @@ void ListView::SetSubItem(int row, int index, const std::string& text) {
 }
 
 std::string ListView::SubItem(int row, int index) const {
-    if (row < 1 || row > RowCount() || index < 1) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     const auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
     if (index > static_cast<int>(subs.size()) || !subs[static_cast<std::size_t>(index - 1)]) return {};
     return *subs[static_cast<std::size_t>(index - 1)];
@@ -432,12 +432,12 @@ std::string ListView::SubItem(int row, int index) const {
 
 int ListView::FindItem(const std::string& text) const {
     for (int r = 1; r <= RowCount(); ++r)
-        if (platform::EqualsIgnoreCase(rows_[static_cast<std::size_t>(r - 1)].text, text)) return r;
+        if (base::EqualsIgnoreCase(rows_[static_cast<std::size_t>(r - 1)].text, text)) return r;
     return 0;
 }
 
 void ListView::SelectRow(int row) {
-    if (row < 1 || row > RowCount()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
     selected_ = current_ = row;
     Notify(Prop::Selection);
 }
@@ -457,7 +457,7 @@ Grid::Grid(Form& form, std::string name, int rows, int cols, Control* container)
 }
 
 void Grid::SetRows(int rows) {
-    if (rows < 0) throw Failure(kInvalidPropertyValue, platform::kOwnSource, "Invalid property value");
+    if (rows < 0) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     cells_.resize(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols_)));
     colors_.resize(static_cast<std::size_t>(rows), std::vector<std::uint32_t>(static_cast<std::size_t>(cols_), kDefaultBackColor));
     row_ = std::min(row_, std::max(0, rows - 1));
@@ -466,13 +466,13 @@ void Grid::SetRows(int rows) {
 }
 
 void Grid::SetColWidth(int col, int width) {
-    if (col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+    if (col < 0 || col >= cols_) base::Raise(base::kSubscriptOutOfRange);
     colWidths[static_cast<std::size_t>(col)] = width;
     Notify(Prop::Geometry);
 }
 
 void Grid::CheckCell(int row, int col) const {
-    if (row < 0 || row >= Rows() || col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 0 || row >= Rows() || col < 0 || col >= cols_) base::Raise(base::kSubscriptOutOfRange);
 }
 
 const std::string& Grid::TextMatrix(int row, int col) const {
@@ -498,7 +498,7 @@ void Grid::SetCellBackColor(std::uint32_t rgb) {
 }
 
 void Grid::SetRow(int row) {
-    if (row < 0 || row >= Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 0 || row >= Rows()) base::Raise(base::kSubscriptOutOfRange);
     const bool changed = row_ != row || rowSel_ != row || colSel_ != col_;
     row_ = rowSel_ = row;
     colSel_ = col_;
@@ -508,7 +508,7 @@ void Grid::SetRow(int row) {
 }
 
 void Grid::SetCol(int col) {
-    if (col < 0 || col >= cols_) platform::Raise(platform::kSubscriptOutOfRange);
+    if (col < 0 || col >= cols_) base::Raise(base::kSubscriptOutOfRange);
     const bool changed = col_ != col || colSel_ != col || rowSel_ != row_;
     col_ = colSel_ = col;
     rowSel_ = row_;
@@ -518,7 +518,7 @@ void Grid::SetCol(int col) {
 }
 
 void Grid::SetRowSel(int row) {
-    if (row < 0 || row >= Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (row < 0 || row >= Rows()) base::Raise(base::kSubscriptOutOfRange);
     if (rowSel_ == row) return;
     rowSel_ = row;
     Notify(Prop::Selection);
@@ -537,7 +537,7 @@ void Grid::SelectCell(int row, int col) {
 
 void Grid::AddItem(const std::string& tabbedTexts, int position) {
     if (position == -1) position = Rows();
-    if (position < 0 || position > Rows()) platform::Raise(platform::kSubscriptOutOfRange);
+    if (position < 0 || position > Rows()) base::Raise(base::kSubscriptOutOfRange);
     std::vector<std::string> texts(static_cast<std::size_t>(cols_));
     std::size_t col = 0, start = 0;
     for (std::size_t i = 0; i <= tabbedTexts.size() && col < texts.size(); ++i) {
@@ -553,7 +553,7 @@ void Grid::AddItem(const std::string& tabbedTexts, int position) {
 
 void Grid::RemoveItem(int row) {
     // The classic grid refuses to remove its last non-fixed row.
-    if (row < fixedRows || row >= Rows() || Rows() <= fixedRows + 1) platform::Raise(platform::kInvalidProcedureCall);
+    if (row < fixedRows || row >= Rows() || Rows() <= fixedRows + 1) base::Raise(base::kInvalidProcedureCall);
     cells_.erase(cells_.begin() + row);
     colors_.erase(colors_.begin() + row);
     if (row_ >= Rows()) row_ = Rows() - 1;

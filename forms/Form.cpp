@@ -1,6 +1,6 @@
 #include "forms/Form.h"
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 namespace forms {
 

@@ -1,7 +1,7 @@
 // Counts the host member calls of a session and makes the Nth one fail.
 #pragma once
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ public:
     void Tick(const char* member) {
         ++count_;
         if (count_ == failAt_)
-            throw platform::Failure(hresult_, kHostSource,
+            throw base::Failure(hresult_, kHostSource,
                                     std::string("Injected failure of host call ") + std::to_string(count_) + " (" + member + ")");
     }
     long Count() const { return count_; }
@@ -28,7 +28,7 @@ public:
 private:
     long count_ = 0;
     long failAt_ = 0;
-    std::int32_t hresult_ = platform::kEFail;
+    std::int32_t hresult_ = base::kEFail;
 };
 
 }  // namespace host

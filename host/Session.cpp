@@ -1,14 +1,14 @@
 #include "host/Session.h"
 
 #include "command/DefSymbolBehavior.h"
-#include "host/HeadlessUi.h"
-#include "host/ScriptDriver.h"
+#include "session/HeadlessUi.h"
+#include "session/ScriptDriver.h"
 #include "host/StandIn.h"
-#include "platform/portable/FileRegistry.h"
+#include "host/FileRegistry.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,27 +45,27 @@ std::string ToolbarName(platform::portable::PeModules& modules, const std::strin
     std::u16string text;
     const int length = modules.LoadString(module, 1004, text, 500);
     modules.Free(module);
-    return length > 0 ? platform::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
+    return length > 0 ? base::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
 }
 
 }  // namespace
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err) {
     DocumentData document;
-    std::vector<Action> script;
-    std::unique_ptr<platform::portable::FileRegistry> registry;
+    std::vector<session::Action> script;
+    std::unique_ptr<host::FileRegistry> registry;
     try {
         document = LoadDocument(options.document);
-        if (options.script) script = LoadScript(*options.script);
-        registry = options.registry ? std::make_unique<platform::portable::FileRegistry>(*options.registry)
-                                    : std::make_unique<platform::portable::FileRegistry>();
+        if (options.script) script = session::LoadScript(*options.script);
+        registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
+                                    : std::make_unique<host::FileRegistry>();
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 2;
     }
     const std::string before = SerializeDocument(document);
 
-    SessionLog log(&logStream);
+    session::SessionLog log(&logStream);
     CallCounter counter;
     if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
 
@@ -74,7 +74,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     platform::portable::PortableLocale locale(options.locale);
     platform::portable::HeadlessScreen screen;
     screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
-    HeadlessUi ui(log);
+    session::HeadlessUi ui(log);
 
     StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
@@ -84,8 +84,8 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     StandIn standIn(std::move(document), counter, log, standInOptions);
     standIn.SetLocale(options.locale);
 
-    ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
-    HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
+    session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
+    session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
     {
         ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);

@@ -14,12 +14,12 @@ namespace host {
 using namespace command;
 
 void HostFail(std::int32_t number, const std::string& description) {
-    throw platform::Failure(number, kHostSource, description);
+    throw base::Failure(number, kHostSource, description);
 }
 void NotSupported() { HostFail(438, "Object doesn't support this property or method"); }
-void BadIndex() { HostFail(platform::kSubscriptOutOfRange, "Subscript out of range"); }
+void BadIndex() { HostFail(base::kSubscriptOutOfRange, "Subscript out of range"); }
 
-StandIn::Impl::Impl(DocumentData document, CallCounter& counter_, SessionLog& log_, StandInOptions options_)
+StandIn::Impl::Impl(DocumentData document, CallCounter& counter_, session::SessionLog& log_, StandInOptions options_)
     : doc(std::move(document)), counter(counter_), log(log_), options(std::move(options_)) {
     SyncKeys();
 }
@@ -31,7 +31,7 @@ void StandIn::Impl::SyncKeys() {
 }
 
 SymbolDefinitionData& StandIn::Impl::Definition() {
-    if (!doc.symbolDefinition) HostFail(platform::kObjectNotSet, "The document has no symbol definition");
+    if (!doc.symbolDefinition) HostFail(base::kObjectNotSet, "The document has no symbol definition");
     return *doc.symbolDefinition;
 }
 
@@ -159,7 +159,7 @@ void StandInBasicCommand::RaiseTerminate() {
     if (events_.Terminate) events_.Terminate();
 }
 
-StandIn::StandIn(DocumentData document, CallCounter& counter, SessionLog& log, StandInOptions options)
+StandIn::StandIn(DocumentData document, CallCounter& counter, session::SessionLog& log, StandInOptions options)
     : impl_(std::make_unique<Impl>(std::move(document), counter, log, std::move(options))) {
     impl_->lcid = &lcid_;
     impl_->application = MakeApplication(*impl_);

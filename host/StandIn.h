@@ -5,7 +5,7 @@
 #include "command/HostInterface.h"
 #include "host/CallCounter.h"
 #include "host/Document.h"
-#include "host/SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <memory>
 #include <string>
@@ -44,7 +44,7 @@ private:
 // of the session (attribute sets, locator, command control, globals, reporter).
 class StandIn : public command::HostFamily {
 public:
-    StandIn(DocumentData document, CallCounter& counter, SessionLog& log, StandInOptions options);
+    StandIn(DocumentData document, CallCounter& counter, session::SessionLog& log, StandInOptions options);
     ~StandIn() override;
 
     command::Ref<command::HostApplication> Application();

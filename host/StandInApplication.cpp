@@ -61,14 +61,14 @@ private:
         if (impl_.doc.dimensions)
             for (auto& d : *impl_.doc.dimensions)
                 if (d.id == id_) return d;
-        HostFail(platform::kEFail, "The dimension no longer exists");
+        HostFail(base::kEFail, "The dimension no longer exists");
     }
     VariableData& Var() {
         if (dimension_) NotSupported();
         if (impl_.doc.variables)
             for (auto& v : *impl_.doc.variables)
                 if (v.id == id_) return v;
-        HostFail(platform::kEFail, "The variable no longer exists");
+        HostFail(base::kEFail, "The variable no longer exists");
     }
 
     Impl& impl_;
@@ -120,7 +120,7 @@ public:
     std::string NameOf(const Ref<DimensionOrVariable>& object) override {
         impl_.Tick("VariableTable.NameOf");
         auto* ours = dynamic_cast<StandInDimensionOrVariable*>(object.get());
-        if (!ours) HostFail(platform::kInvalidProcedureCall, "Invalid procedure call or argument");
+        if (!ours) HostFail(base::kInvalidProcedureCall, "Invalid procedure call or argument");
         return ours->NameUncounted();
     }
     std::string FormulaOf(const std::string& name) override {

@@ -83,8 +83,8 @@ public:
     }
     void AttachDocument(const Ref<HostDocument>& document) override {
         impl_.Tick("AttributeSet.AttachDocument");
-        if (!document) HostFail(platform::kObjectNotSet, "Object variable not set");
-        if (document != impl_.document) HostFail(platform::kInvalidProcedureCall, "Not a document of this host");
+        if (!document) HostFail(base::kObjectNotSet, "Object variable not set");
+        if (document != impl_.document) HostFail(base::kInvalidProcedureCall, "Not a document of this host");
         attached_ = true;
     }
     std::vector<Ref<Attribute>> Enumerate() override {
@@ -96,7 +96,7 @@ public:
 
 private:
     std::vector<StoredAttribute>& List() {
-        if (!attached_) HostFail(platform::kObjectNotSet, "The attribute set is not attached to a document");
+        if (!attached_) HostFail(base::kObjectNotSet, "The attribute set is not attached to a document");
         impl_.SyncKeys();
         return impl_.doc.attributes;
     }
@@ -167,7 +167,7 @@ private:
     std::vector<StoredAttribute>& List() {
         for (auto& [setName, list] : impl_.Definition().attributeSets)
             if (setName == name_) return list;
-        HostFail(platform::kEFail, "No attribute set named " + name_);
+        HostFail(base::kEFail, "No attribute set named " + name_);
     }
 
     Impl& impl_;
@@ -181,7 +181,7 @@ public:
         impl_.Tick("DefinitionAttributeSets.Item");
         for (const auto& [setName, list] : impl_.Definition().attributeSets)
             if (setName == name) return std::make_shared<StandInDefinitionAttributeSet>(impl_, name);
-        HostFail(platform::kEFail, "No attribute set named " + name);
+        HostFail(base::kEFail, "No attribute set named " + name);
     }
 
 private:

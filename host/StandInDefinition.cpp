@@ -99,11 +99,11 @@ public:
     }
     void Add(const std::string& name, std::int32_t position, const Ref<DimensionOrVariable>& target) override {
         impl_.Tick("SymbolParameterCollection.Add");
-        if (position < 1) HostFail(platform::kInvalidProcedureCall, "Invalid procedure call or argument");
+        if (position < 1) HostFail(base::kInvalidProcedureCall, "Invalid procedure call or argument");
         StoredParameter parameter{name, std::nullopt};
         if (target) {
             parameter.target = impl_.IdOf(target.get());
-            if (!parameter.target) HostFail(platform::kInvalidProcedureCall, "Invalid procedure call or argument");
+            if (!parameter.target) HostFail(base::kInvalidProcedureCall, "Invalid procedure call or argument");
         }
         auto& list = List();
         const std::size_t at = std::min(static_cast<std::size_t>(position - 1), list.size());
@@ -162,7 +162,7 @@ public:
         impl_.Tick("SymbolDefinition.GetStandardAction");
         const auto& actions = Def().standardActions;
         const auto it = actions.find(std::to_string(kind));
-        if (it == actions.end()) HostFail(platform::kEFail, "No standard action of kind " + std::to_string(kind));
+        if (it == actions.end()) HostFail(base::kEFail, "No standard action of kind " + std::to_string(kind));
         return std::make_shared<StandInActionCommand>(impl_, std::string(), it->second);
     }
     Ref<CustomActionCollection> CustomActions() override {

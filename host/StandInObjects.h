@@ -13,11 +13,11 @@
 namespace host {
 
 struct StandIn::Impl {
-    Impl(DocumentData document, CallCounter& counter, SessionLog& log, StandInOptions options);
+    Impl(DocumentData document, CallCounter& counter, session::SessionLog& log, StandInOptions options);
 
     DocumentData doc;
     CallCounter& counter;
-    SessionLog& log;
+    session::SessionLog& log;
     StandInOptions options;
     const std::uint32_t* lcid = nullptr;
     int reports = 0;

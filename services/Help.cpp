@@ -13,10 +13,10 @@ constexpr int kHelpContext = 15;  // HH_HELP_CONTEXT
 void DefineSymBehavior::cmdHelp_Click() {
     Guard("tslSymbolBehavior.DefineSymBehavior cmdHelp_Click", [&] {
         const std::int32_t topic = TabHelpContext(tabSymBehavior.SelectedIndex());
-        if (!hostApplication) platform::Raise(platform::kObjectNotSet);
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
         helpFilePath = services::GetHelpFileNameFromRegistry(hostApplication->RegistryKeyName());
         auto* ui = platform::Current().ui;
-        if (!ui) platform::Raise(platform::kObjectNotSet);
+        if (!ui) base::Raise(base::kObjectNotSet);
         const forms::Control* caller = ActiveControl();
         ui->HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
     });

@@ -1,9 +1,9 @@
 #include "services/Registry.h"
 
 #include "command/ErrorReporting.h"
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,7 +18,7 @@ constexpr const char* kApplicationsKey = "Software\\Tessaly\\Applications\\";
 
 platform::RegistryApi& Registry() {
     auto* registry = platform::Current().registry;
-    if (!registry) platform::Raise(platform::kObjectNotSet);
+    if (!registry) base::Raise(base::kObjectNotSet);
     return *registry;
 }
 
@@ -58,11 +58,11 @@ std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey
         // terminator. Data without even a terminator has length -1, an
         // invalid argument to take that many characters.
         const long length = static_cast<long>(std::min<std::size_t>(size, data.size()) / 2) - 1;
-        if (length < 0) platform::Raise(platform::kInvalidProcedureCall);
+        if (length < 0) base::Raise(base::kInvalidProcedureCall);
         std::u16string text(static_cast<std::size_t>(length), u'\0');
         for (long i = 0; i < length; ++i)
             text[static_cast<std::size_t>(i)] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-        return platform::ToUtf8(text);
+        return base::ToUtf8(text);
     });
 }
 
@@ -84,7 +84,7 @@ bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::
         if (registry.CreateKey(root, subKey, kAllAccess, key.handle) != platform::kErrorSuccess) return false;
         // REG_SZ data as RegSetValueExW takes it: UTF-16LE with the terminator.
         std::vector<std::uint8_t> data;
-        for (char16_t unit : platform::ToUtf16(value)) {
+        for (char16_t unit : base::ToUtf16(value)) {
             data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
             data.push_back(static_cast<std::uint8_t>(unit >> 8));
         }

@@ -4,7 +4,7 @@
 #include "command/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/Locale.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace services {
 
@@ -16,7 +16,7 @@ constexpr const char* kLibraryPrefix = "tslGlyphwork_";
 
 platform::ModuleApi& Modules() {
     auto* modules = platform::Current().modules;
-    if (!modules) platform::Raise(platform::kObjectNotSet);
+    if (!modules) base::Raise(base::kObjectNotSet);
     return *modules;
 }
 }  // namespace
@@ -26,7 +26,7 @@ std::string GetResourceString(platform::Handle module, std::int32_t id) {
         std::u16string text;
         const int length = Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
         if (length <= 0) return std::string();
-        return platform::ToUtf8(text.substr(0, static_cast<std::size_t>(length)));
+        return base::ToUtf8(text.substr(0, static_cast<std::size_t>(length)));
     });
 }
 
@@ -68,14 +68,14 @@ LocaleFont FontForLocale(std::uint32_t lcid) {
 void SetInternationalizeFont(forms::Form& target) {
     command::Guard("MI18NUtilities:SetInternationalizeFont()", [&] {
         auto& services = platform::Current();
-        if (!services.ui || !services.locale) platform::Raise(platform::kObjectNotSet);
+        if (!services.ui || !services.locale) base::Raise(base::kObjectNotSet);
         const std::string face = services.ui->StockGuiFontFace();
         target.SetFont(face, 8);
         const LocaleFont font = FontForLocale(services.locale->UserDefaultLcid());
         for (forms::Control* control : target.Controls()) {
             try {
                 control->SetFontName(face);
-            } catch (const platform::Failure&) {
+            } catch (const base::Failure&) {
                 continue;  // a control without a font
             }
             control->SetFontCharset(font.charset);

@@ -2,7 +2,7 @@
 
 #include "command/ErrorReporting.h"
 #include "forms/Form.h"
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 
@@ -13,7 +13,7 @@ namespace services {
 void CenterForm(std::int64_t hWndParent, forms::Form& form) {
     command::Guard("SymbolBehavior:DefineSymBehavior CenterForm", [&] {
         platform::ScreenApi* screen = platform::Current().screen;
-        if (!screen) platform::Raise(platform::kObjectNotSet);
+        if (!screen) base::Raise(base::kObjectNotSet);
         const double tx = screen->TwipsPerPixelX();
         const double ty = screen->TwipsPerPixelY();
         const double screenWidth = screen->ScreenWidthPixels() * tx;

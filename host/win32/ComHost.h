@@ -23,7 +23,7 @@ public:
     ComHost& operator=(const ComHost&) = delete;
 
     // CoRegisterClassObject of HostGlobals, ErrorReporter, ResourceLocator,
-    // AttributeSet and tlCommand; throws platform::Failure.
+    // AttributeSet and tlCommand; throws base::Failure.
     void RegisterClasses(DWORD context = CLSCTX_INPROC_SERVER);
     void RevokeClasses();
 

@@ -196,7 +196,7 @@ private:
     static std::int32_t Position(const VARIANT& index) {
         platform::win32::Variant position;
         const HRESULT hr = VariantChangeType(position.get(), const_cast<VARIANT*>(&index), 0, VT_I4);
-        if (FAILED(hr)) throw platform::Failure(platform::kTypeMismatch, kHostSource, "Type mismatch");
+        if (FAILED(hr)) throw base::Failure(base::kTypeMismatch, kHostSource, "Type mismatch");
         return V_I4(position.get());
     }
     static IHostAttribute* AsAttribute(com_ptr<IDispatch> attribute) {

@@ -1,7 +1,7 @@
 #include "host/win32/SessionRegistry.h"
 
-#include "platform/portable/FileRegistry.h"
-#include "platform/Text.h"
+#include "host/FileRegistry.h"
+#include "base/Text.h"
 #include "platform/win32/Com.h"
 
 #include <nlohmann/json.hpp>
@@ -59,7 +59,7 @@ bool PlainString(DWORD type, const std::vector<BYTE>& data, std::string& text) {
             return false;
         }
     }
-    text = platform::ToUtf8(units);
+    text = base::ToUtf8(units);
     return true;
 }
 
@@ -151,7 +151,7 @@ void ImportRegistryFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(PathOf(path), ec)) return;
     // The file registry's own reader checks the file and names the fault.
-    platform::portable::FileRegistry check(path);
+    host::FileRegistry check(path);
     std::ifstream in(PathOf(path), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

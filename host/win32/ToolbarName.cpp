@@ -2,7 +2,7 @@
 #include "host/win32/ToolbarName.h"
 
 #include "platform/portable/PeModules.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +21,7 @@ std::string ToolbarName(const std::string& folder, std::uint32_t lcid) {
     std::u16string text;
     const int length = modules.LoadString(module, 1004, text, 500);
     modules.Free(module);
-    return length > 0 ? platform::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
+    return length > 0 ? base::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
 }
 
 }  // namespace host::win32

@@ -18,13 +18,13 @@
 //   with the matching LC_ALL; a mismatch is said on standard error.
 #include "host/Arguments.h"
 #include "host/Document.h"
-#include "host/Script.h"
-#include "host/SessionLog.h"
+#include "session/Script.h"
+#include "session/SessionLog.h"
 #include "host/StandIn.h"
 #include "host/win32/ComHost.h"
 #include "host/win32/SessionRegistry.h"
 #include "host/win32/ToolbarName.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
 
@@ -212,7 +212,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
         document = host::LoadDocument(options.document);
         if (options.script) {
             scriptText = ReadText(*options.script);
-            host::ParseScript(scriptText, *options.script);  // a bad script stops before the session, as natively
+            session::ParseScript(scriptText, *options.script);  // a bad script stops before the session, as natively
         }
         if (options.registry) host::win32::ImportRegistryFile(*options.registry);
     } catch (const std::exception& e) {
@@ -226,7 +226,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
         err << "symhost: the process's user locale is " << GetUserDefaultLCID() << ", not " << options.locale
             << " (start wine with the matching LC_ALL)\n";
 
-    host::SessionLog log(&logStream);
+    session::SessionLog log(&logStream);
     host::CallCounter counter;
     if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
 

@@ -3,7 +3,7 @@
 // fraction, taken away from a negative day count rather than added.
 #include "platform/portable/LocaleData.h"
 
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <chrono>
 #include <cmath>
@@ -453,7 +453,7 @@ bool FormatDate(double date, const LocaleData& locale, std::string& text) {
         if (!out.empty()) out += u' ';
         out += FormatPicture(locale.timeFormat, m, locale);
     }
-    text = ToUtf8(out);
+    text = base::ToUtf8(out);
     return true;
 }
 

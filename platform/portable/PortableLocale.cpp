@@ -1,7 +1,7 @@
 #include "platform/portable/PortableLocale.h"
 
-#include "platform/Failure.h"
-#include "platform/Text.h"
+#include "base/Failure.h"
+#include "base/Text.h"
 #include "platform/portable/LocaleData.h"
 
 #include <vector>
@@ -95,7 +95,7 @@ const RawLocale kLocales[] = {
 template <std::size_t N>
 std::array<std::u16string, N> Convert(const std::array<const char*, N>& texts) {
     std::array<std::u16string, N> result;
-    for (std::size_t i = 0; i < N; ++i) result[i] = ToUtf16(texts[i]);
+    for (std::size_t i = 0; i < N; ++i) result[i] = base::ToUtf16(texts[i]);
     return result;
 }
 
@@ -103,9 +103,9 @@ const std::vector<LocaleData>& Locales() {
     static const std::vector<LocaleData> locales = [] {
         std::vector<LocaleData> result;
         for (const RawLocale& raw : kLocales) {
-            result.push_back({raw.lcid, ToUtf16(raw.decimal), ToUtf16(raw.thousand), ToUtf16(raw.currency),
-                              ToUtf16(raw.shortDate), ToUtf16(raw.timeFormat), ToUtf16(raw.dateSeparator),
-                              raw.dateOrder, ToUtf16(raw.am), ToUtf16(raw.pm), Convert(raw.months),
+            result.push_back({raw.lcid, base::ToUtf16(raw.decimal), base::ToUtf16(raw.thousand), base::ToUtf16(raw.currency),
+                              base::ToUtf16(raw.shortDate), base::ToUtf16(raw.timeFormat), base::ToUtf16(raw.dateSeparator),
+                              raw.dateOrder, base::ToUtf16(raw.am), base::ToUtf16(raw.pm), Convert(raw.months),
                               Convert(raw.abbrevMonths), Convert(raw.days), Convert(raw.abbrevDays)});
         }
         return result;
@@ -157,38 +157,38 @@ std::uint32_t PortableLocale::UserDefaultLcid() { return lcid_; }
 
 bool PortableLocale::IsNumeric(const std::string& text) {
     double value = 0;
-    return ParseDouble(ToUtf16(text), data_, value) == Parsed::kOk;
+    return ParseDouble(base::ToUtf16(text), data_, value) == Parsed::kOk;
 }
 
 double PortableLocale::TextToDouble(const std::string& text) {
     double value = 0;
-    switch (ParseDouble(ToUtf16(text), data_, value)) {
+    switch (ParseDouble(base::ToUtf16(text), data_, value)) {
     case Parsed::kOk: return value;
-    case Parsed::kOverflow: Raise(kOverflow);
+    case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
     }
-    Raise(kTypeMismatch);
+    base::Raise(base::kTypeMismatch);
 }
 
 std::int64_t PortableLocale::TextToCurrency(const std::string& text) {
     std::int64_t scaled = 0;
-    switch (ParseCurrency(ToUtf16(text), data_, scaled)) {
+    switch (ParseCurrency(base::ToUtf16(text), data_, scaled)) {
     case Parsed::kOk: return scaled;
-    case Parsed::kOverflow: Raise(kOverflow);
+    case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
     }
-    Raise(kTypeMismatch);
+    base::Raise(base::kTypeMismatch);
 }
 
 double PortableLocale::TextToDate(const std::string& text) {
     double date = 0;
-    if (!ParseDate(ToUtf16(text), data_, date)) Raise(kTypeMismatch);
+    if (!ParseDate(base::ToUtf16(text), data_, date)) base::Raise(base::kTypeMismatch);
     return date;
 }
 
 bool PortableLocale::IsDate(const std::string& text) {
     double date = 0;
-    return ParseDate(ToUtf16(text), data_, date);
+    return ParseDate(base::ToUtf16(text), data_, date);
 }
 
 std::string PortableLocale::DoubleToText(double value) { return FormatGeneralNumber(value, 15, data_); }
@@ -200,7 +200,7 @@ std::string PortableLocale::CurrencyToText(std::int64_t scaled) { return FormatC
 // oleaut32 answers E_INVALIDARG for a date outside its range.
 std::string PortableLocale::DateToText(double date) {
     std::string text;
-    if (!FormatDate(date, data_, text)) Raise(kInvalidProcedureCall);
+    if (!FormatDate(date, data_, text)) base::Raise(base::kInvalidProcedureCall);
     return text;
 }
 

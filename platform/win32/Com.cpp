@@ -1,20 +1,20 @@
 #include "platform/win32/Com.h"
 
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <new>
 
 namespace platform::win32 {
 
-// wchar_t is UTF-16 on Windows; platform::ToUtf8/ToUtf16 keep lone surrogates.
+// wchar_t is UTF-16 on Windows; base::ToUtf8/base::ToUtf16 keep lone surrogates.
 std::wstring Wide(const std::string& utf8) {
-    const std::u16string u = ToUtf16(utf8);
+    const std::u16string u = base::ToUtf16(utf8);
     return std::wstring(u.begin(), u.end());
 }
 
 std::string Narrow(const wchar_t* text, std::size_t length) {
     if (!text) return {};
-    return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
+    return base::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
 }
 
 std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
@@ -221,7 +221,7 @@ HRESULT HresultFromNumber(std::int32_t number) {
     return static_cast<HRESULT>(number);
 }
 
-platform::Failure FailureFrom(HRESULT hr, EXCEPINFO* info) {
+base::Failure FailureFrom(HRESULT hr, EXCEPINFO* info) {
     if (hr == DISP_E_EXCEPTION && info) {
         if (info->pfnDeferredFillIn) {
             info->pfnDeferredFillIn(info);
@@ -230,11 +230,11 @@ platform::Failure FailureFrom(HRESULT hr, EXCEPINFO* info) {
         const std::int32_t number = info->scode != 0 ? NumberFromHresult(info->scode)
                                     : info->wCode != 0 ? static_cast<std::int32_t>(info->wCode)
                                                        : NumberFromHresult(hr);
-        platform::Failure failure(number, FromBstr(info->bstrSource), FromBstr(info->bstrDescription),
+        base::Failure failure(number, FromBstr(info->bstrSource), FromBstr(info->bstrDescription),
                                   FromBstr(info->bstrHelpFile), static_cast<std::int32_t>(info->dwHelpContext));
         return failure;
     }
-    return platform::Failure(NumberFromHresult(hr), {}, SystemMessage(hr));
+    return base::Failure(NumberFromHresult(hr), {}, SystemMessage(hr));
 }
 
 void ThrowFailure(HRESULT hr, EXCEPINFO* info) { throw FailureFrom(hr, info); }
@@ -248,14 +248,14 @@ void ThrowFromErrorInfo(HRESULT hr) {
         error->GetDescription(description.put());
         error->GetHelpFile(helpFile.put());
         error->GetHelpContext(&context);
-        throw platform::Failure(NumberFromHresult(hr), source.Utf8(), description.Utf8(), helpFile.Utf8(),
+        throw base::Failure(NumberFromHresult(hr), source.Utf8(), description.Utf8(), helpFile.Utf8(),
                                 static_cast<std::int32_t>(context));
     }
     ThrowFailure(hr);
 }
 
 // --------------------------------------------------- failures, as a server
-void FillExcepInfo(const platform::Failure& failure, EXCEPINFO* info) {
+void FillExcepInfo(const base::Failure& failure, EXCEPINFO* info) {
     if (!info) return;
     SysFreeString(info->bstrSource);
     SysFreeString(info->bstrDescription);
@@ -270,7 +270,7 @@ void FillExcepInfo(const platform::Failure& failure, EXCEPINFO* info) {
 }
 
 namespace {
-void SetThreadErrorInfo(const platform::Failure& failure) {
+void SetThreadErrorInfo(const base::Failure& failure) {
     com_ptr<ICreateErrorInfo> create;
     if (FAILED(CreateErrorInfo(create.put()))) return;
     create->SetSource(Bstr(failure.source).get());
@@ -282,7 +282,7 @@ void SetThreadErrorInfo(const platform::Failure& failure) {
 }
 }  // namespace
 
-HRESULT ReturnErrorInfo(const platform::Failure& failure) {
+HRESULT ReturnErrorInfo(const base::Failure& failure) {
     try {
         SetThreadErrorInfo(failure);
     } catch (...) {
@@ -290,7 +290,7 @@ HRESULT ReturnErrorInfo(const platform::Failure& failure) {
     return HresultFromNumber(failure.number);
 }
 
-HRESULT ReturnFailure(const platform::Failure& failure, EXCEPINFO* info) {
+HRESULT ReturnFailure(const base::Failure& failure, EXCEPINFO* info) {
     if (!info) return ReturnErrorInfo(failure);
     try {
         FillExcepInfo(failure, info);
@@ -303,7 +303,7 @@ HRESULT ReturnFailure(const platform::Failure& failure, EXCEPINFO* info) {
 HRESULT TranslateCurrentException(EXCEPINFO* info) {
     try {
         throw;
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         return ReturnFailure(failure, info);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

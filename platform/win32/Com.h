@@ -1,10 +1,10 @@
 // RAII for the Win32 handles and COM types we use, texts between UTF-8 and
-// BSTR, and the translations between HRESULT/EXCEPINFO and platform::Failure
+// BSTR, and the translations between HRESULT/EXCEPINFO and base::Failure
 // in both directions (clients of host objects, and servers).
 #pragma once
 
 #include "command/Variant.h"
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 #include <windows.h>
 #include <oaidl.h>
@@ -232,7 +232,7 @@ VARIANT ToVariant(const command::Variant& v);
 // gives source, description, help file and context; the number is scode
 // (else wCode, else the HRESULT), with the classic run-time numbers that
 // travel as MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, n) given back as n.
-platform::Failure FailureFrom(HRESULT hr, EXCEPINFO* info = nullptr);
+base::Failure FailureFrom(HRESULT hr, EXCEPINFO* info = nullptr);
 [[noreturn]] void ThrowFailure(HRESULT hr, EXCEPINFO* info = nullptr);
 // After a failing vtable call: the thread's IErrorInfo, when there is one.
 [[noreturn]] void ThrowFromErrorInfo(HRESULT hr);
@@ -248,12 +248,12 @@ inline void Check(HRESULT hr) {
 
 // --------------------------------------------------- failures, as a server
 // Fills EXCEPINFO from the failure (any earlier contents are cleared).
-void FillExcepInfo(const platform::Failure& failure, EXCEPINFO* info);
+void FillExcepInfo(const base::Failure& failure, EXCEPINFO* info);
 // For IDispatch::Invoke: EXCEPINFO filled and DISP_E_EXCEPTION; without an
 // EXCEPINFO, the failure's HRESULT with IErrorInfo set.
-HRESULT ReturnFailure(const platform::Failure& failure, EXCEPINFO* info);
+HRESULT ReturnFailure(const base::Failure& failure, EXCEPINFO* info);
 // For vtable methods: IErrorInfo set, the failure's HRESULT returned.
-HRESULT ReturnErrorInfo(const platform::Failure& failure);
+HRESULT ReturnErrorInfo(const base::Failure& failure);
 // Inside catch (...): the current exception as an HRESULT (a Failure as
 // above, bad_alloc as E_OUTOFMEMORY, anything else E_UNEXPECTED).
 HRESULT TranslateCurrentException(EXCEPINFO* info = nullptr);

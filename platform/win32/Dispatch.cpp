@@ -5,7 +5,7 @@
 namespace platform::win32 {
 
 DispatchObject::DispatchObject(IDispatch* object) : object_(object) {
-    if (!object) throw platform::Failure(platform::kObjectNotSet, {}, "Object variable or With block variable not set");
+    if (!object) throw base::Failure(base::kObjectNotSet, {}, "Object variable or With block variable not set");
     // The IUnknown's address stays valid while object_ holds the object.
     com_ptr<IUnknown> unknown = object_.query<IUnknown>(IID_IUnknown);
     identity_ = unknown ? static_cast<const void*>(unknown.get()) : static_cast<const void*>(object);
@@ -31,7 +31,7 @@ Variant DispatchObject::Invoke(DISPID id, WORD flags, std::vector<Variant>& args
     const HRESULT hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, wantsResult ? result.put() : nullptr,
                                        &info, &argError);
     if (FAILED(hr)) {
-        platform::Failure failure = FailureFrom(hr, &info);
+        base::Failure failure = FailureFrom(hr, &info);
         SysFreeString(info.bstrSource);
         SysFreeString(info.bstrDescription);
         SysFreeString(info.bstrHelpFile);
@@ -70,7 +70,7 @@ DISPID DispatchObject::IdOf(const wchar_t* name) {
     const HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
         if (hr == DISP_E_UNKNOWNNAME)
-            throw platform::Failure(438, {}, "Object doesn't support this property or method");
+            throw base::Failure(438, {}, "Object doesn't support this property or method");
         ThrowFailure(hr);
     }
     names_.emplace(name, id);
@@ -84,8 +84,8 @@ Variant Coerce(const Variant& v, VARTYPE vt) {
     Variant out;
     const HRESULT hr = VariantChangeTypeEx(out.put(), const_cast<VARIANT*>(v.get()), LOCALE_USER_DEFAULT, 0, vt);
     if (FAILED(hr)) {
-        if (hr == DISP_E_TYPEMISMATCH) platform::Raise(platform::kTypeMismatch);
-        if (hr == DISP_E_OVERFLOW) platform::Raise(platform::kOverflow);
+        if (hr == DISP_E_TYPEMISMATCH) base::Raise(base::kTypeMismatch);
+        if (hr == DISP_E_OVERFLOW) base::Raise(base::kOverflow);
         ThrowFailure(hr);
     }
     return out;
@@ -123,7 +123,7 @@ com_ptr<IDispatch> AsObject(const Variant& v) {
     }
     default: break;
     }
-    platform::Raise(platform::kTypeMismatch);
+    base::Raise(base::kTypeMismatch);
 }
 
 }  // namespace platform::win32

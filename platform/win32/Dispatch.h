@@ -2,7 +2,7 @@
 // asked for is DISPATCH_METHOD | DISPATCH_PROPERTYGET, a statement call
 // DISPATCH_METHOD, an assignment DISPATCH_PROPERTYPUT (PUTREF for an object
 // set by reference) with the DISPID_PROPERTYPUT named argument. A failing
-// call throws platform::Failure from EXCEPINFO or the HRESULT.
+// call throws base::Failure from EXCEPINFO or the HRESULT.
 #pragma once
 
 #include "platform/win32/Com.h"

@@ -62,7 +62,7 @@ public:
 
     void SetCommand(const Ref<command::BasicCommand>& command) override {
         IDispatch* d = command ? DispatchOf(command.get()) : nullptr;
-        if (command && !d) platform::Raise(platform::kTypeMismatch);
+        if (command && !d) base::Raise(base::kTypeMismatch);
         object_.PutRef(object_.IdOf(c::tlCommand::kCommand), Variant::Dispatch(d));
     }
     Ref<command::BasicCommand> GetBasicCommand() override {

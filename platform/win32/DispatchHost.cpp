@@ -26,7 +26,7 @@ using command::Ref;
 Variant ObjectArgument(const command::HostObject* object) {
     if (!object) return Variant::Dispatch(nullptr);
     IDispatch* d = DispatchOf(object);
-    if (!d) platform::Raise(platform::kTypeMismatch);
+    if (!d) base::Raise(base::kTypeMismatch);
     return Variant::Dispatch(d);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/win32/Win32Services.h"
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "platform/win32/Com.h"
 
 #include <windows.h>
@@ -134,9 +134,9 @@ namespace {
 
 [[noreturn]] void RaiseConversion(HRESULT hr) {
     switch (hr) {
-    case DISP_E_TYPEMISMATCH: Raise(kTypeMismatch);
-    case DISP_E_OVERFLOW: Raise(kOverflow);
-    case E_INVALIDARG: Raise(kInvalidProcedureCall);
+    case DISP_E_TYPEMISMATCH: base::Raise(base::kTypeMismatch);
+    case DISP_E_OVERFLOW: base::Raise(base::kOverflow);
+    case E_INVALIDARG: base::Raise(base::kInvalidProcedureCall);
     case E_OUTOFMEMORY: throw std::bad_alloc();
     default: ThrowFailure(hr);
     }

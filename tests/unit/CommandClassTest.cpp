@@ -4,7 +4,7 @@
 #include "command/DefSymbolBehavior.h"
 #include "forms/Form.h"
 #include "host/StandIn.h"
-#include "platform/portable/FileRegistry.h"
+#include "host/FileRegistry.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
 #include "services/Resources.h"
@@ -41,11 +41,11 @@ protected:
         }
         return procedures;
     }
-    platform::portable::FileRegistry registry;
+    host::FileRegistry registry;
     platform::portable::PeModules modules;
     platform::portable::PortableLocale locale{1033};
     std::ostringstream logText;
-    host::SessionLog log{&logText};
+    session::SessionLog log{&logText};
     host::CallCounter counter;
     host::StandInOptions options;
 };

@@ -1,7 +1,7 @@
 // The classic event rules the dialog relies on: a property set from code
 // runs the control's event at once, a value it already has runs nothing.
 #include "forms/Form.h"
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(Forms, SettersFireOnlyOnChange) {
     list.SetListIndex(1);
     list.SetText("a");
     EXPECT_EQ(r.events, (std::vector<std::string>{"box", "text", "list.click", "list.click"}));
-    EXPECT_THROW(list.SetText("not there"), platform::Failure);
+    EXPECT_THROW(list.SetText("not there"), base::Failure);
     EXPECT_EQ(list.Text(), "a");
 }
 
@@ -72,7 +72,7 @@ TEST(Forms, TabStripClickByCodeAndByUser) {
     strip.Select(2);
     strip.UserSelect(2);  // a user's click on the selected tab still clicks
     EXPECT_EQ(r.events.size(), 2u);
-    EXPECT_THROW(strip.Select(3), platform::Failure);
+    EXPECT_THROW(strip.Select(3), base::Failure);
 }
 
 TEST(Forms, TypingReplacesTheSelection) {
@@ -107,7 +107,7 @@ TEST(Forms, FocusMovesWithLostThenGot) {
     TextBox inside(form, "inside", &hidden);
     hidden.SetVisible(false);
     EXPECT_FALSE(inside.Usable());
-    EXPECT_THROW(inside.SetFocus(), platform::Failure);
+    EXPECT_THROW(inside.SetFocus(), base::Failure);
 }
 
 TEST(Forms, ListViewKeepsItsMarksAcrossEdits) {
@@ -165,15 +165,15 @@ TEST(Forms, GridCellsColoursAndSelection) {
     EXPECT_EQ(grid.RowSel(), 1);
     grid.RemoveItem(1);
     EXPECT_EQ(grid.TextMatrix(1, 1), "Dim1");
-    EXPECT_THROW(grid.RemoveItem(1), platform::Failure);  // the last data row stays
-    EXPECT_THROW(grid.TextMatrix(5, 0), platform::Failure);
+    EXPECT_THROW(grid.RemoveItem(1), base::Failure);  // the last data row stays
+    EXPECT_THROW(grid.TextMatrix(5, 0), base::Failure);
 }
 
 TEST(Forms, ControlsWithoutAFontRefuseOne) {
     Form form("f");
     InvisibleControl command(form, "tlCommand1");
     EXPECT_FALSE(command.HasFont());
-    EXPECT_THROW(command.SetFontName("MS Shell Dlg"), platform::Failure);
+    EXPECT_THROW(command.SetFontName("MS Shell Dlg"), base::Failure);
     Label label(form, "lblName");
     EXPECT_EQ(label.Caption(), "lblName");  // placeholder until the captions are set
 }

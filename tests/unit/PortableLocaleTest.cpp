@@ -1,4 +1,4 @@
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "platform/portable/PortableLocale.h"
 #include "tests/unit/LocaleCases.h"
 
@@ -48,7 +48,7 @@ std::string Describe(const LocaleCase& c) {
 std::int32_t FailureOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         return failure.number;
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "command/HostInterface.h"
 #include "platform/Platform.h"
-#include "platform/portable/FileRegistry.h"
+#include "host/FileRegistry.h"
 #include "services/Registry.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 using platform::kHkeyCurrentUser;
 using platform::kHkeyLocalMachine;
-using platform::portable::FileRegistry;
+using host::FileRegistry;
 
 namespace {
 

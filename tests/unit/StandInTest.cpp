@@ -57,14 +57,14 @@ protected:
     static std::int32_t FailureNumber(const std::function<void()>& call) {
         try {
             call();
-        } catch (const platform::Failure& f) {
+        } catch (const base::Failure& f) {
             return f.number;
         }
         return 0;
     }
 
     std::ostringstream out;
-    host::SessionLog log{&out};
+    session::SessionLog log{&out};
     host::CallCounter counter;
     host::StandInOptions options;
     std::unique_ptr<host::StandIn> standIn;
@@ -96,10 +96,10 @@ TEST_F(StandInTest, AnAttributeFollowsItsEntryWhenOthersAreRemoved) {
 
 TEST_F(StandInTest, AnAttributeSetWorksOnlyOnceAttached) {
     auto set = standIn->NewAttributeSet();
-    EXPECT_EQ(FailureNumber([&] { set->Count(); }), platform::kObjectNotSet);
+    EXPECT_EQ(FailureNumber([&] { set->Count(); }), base::kObjectNotSet);
     set->AttachDocument(Doc());
     EXPECT_EQ(set->Count(), 3);
-    EXPECT_EQ(FailureNumber([&] { set->Item(4); }), platform::kSubscriptOutOfRange);
+    EXPECT_EQ(FailureNumber([&] { set->Item(4); }), base::kSubscriptOutOfRange);
 }
 
 TEST_F(StandInTest, ATargetIsTheSameObjectEachTimeOrEmptyWhenGone) {
@@ -145,7 +145,7 @@ TEST_F(StandInTest, DimensionsAndVariablesAnswerOnlyTheirOwnMembers) {
 
 TEST_F(StandInTest, AnAbsentStandardActionFailsWithEFail) {
     auto def = Def();
-    EXPECT_EQ(FailureNumber([&] { def->GetStandardAction(2); }), platform::kEFail);
+    EXPECT_EQ(FailureNumber([&] { def->GetStandardAction(2); }), base::kEFail);
     EXPECT_EQ(def->GetStandardAction(3)->ProgId(), "Label.CDblClickServer");
     def->SetStandardAction(3, 0, "{00000000-0000-0000-0000-000000000000}");
     def->SetStandardAction(2, 1, "My.PropChange");
@@ -188,7 +188,7 @@ TEST_F(StandInTest, EveryMemberCallCountsAndTheNthFails) {
     try {
         doc->DocumentFileName();
         FAIL() << "call 4 did not fail";
-    } catch (const platform::Failure& f) {
+    } catch (const base::Failure& f) {
         EXPECT_EQ(f.number, static_cast<std::int32_t>(0x80070005u));
         EXPECT_EQ(f.source, host::kHostSource);
     }

@@ -141,7 +141,7 @@ protected:
 
     host::CallCounter counter_;
     std::ostringstream logText_;
-    host::SessionLog log_{&logText_};
+    session::SessionLog log_{&logText_};
     std::unique_ptr<host::StandIn> standIn_;
     std::unique_ptr<ComHost> host_;
     std::vector<DWORD> cookies_;

@@ -1,8 +1,8 @@
 // The portable services against the Win32 ones they stand in for, under
 // Wine: the calibrated locale table through both locales, and the portable
 // PE reader against LoadStringW.
-#include "platform/Failure.h"
-#include "platform/Text.h"
+#include "base/Failure.h"
+#include "base/Text.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
 #include "platform/win32/Win32Services.h"
@@ -67,7 +67,7 @@ Answer RunCase(platform::LocaleApi& locale, const LocaleCase& c) {
         case LocaleFunction::kCurrencyToText: a.text = locale.CurrencyToText(c.scaled); break;
         case LocaleFunction::kDateToText: a.text = locale.DateToText(c.number); break;
         }
-    } catch (const platform::Failure& f) {
+    } catch (const base::Failure& f) {
         a.fails = f.number;
     }
     return a;

@@ -1,7 +1,7 @@
 // The dispatch adapters against fake host objects: which DISPID each member
 // invokes, with which flags and arguments, what comes back, and failures.
 // The fakes fail loudly on any member they were not told to expect.
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
 #include "platform/win32/HostContract.h"
@@ -260,14 +260,14 @@ HRESULT Fails(EXCEPINFO* info, SCODE scode, WORD wCode = 0) {
     return DISP_E_EXCEPTION;
 }
 
-platform::Failure FailureOf(const std::function<void()>& call) {
+base::Failure FailureOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const platform::Failure& f) {
+    } catch (const base::Failure& f) {
         return f;
     }
     ADD_FAILURE() << "no failure";
-    return platform::Failure(0, "", "");
+    return base::Failure(0, "", "");
 }
 
 TEST(DispatchAdapterTest, ExcepinfoBecomesTheFailure) {
@@ -278,7 +278,7 @@ TEST(DispatchAdapterTest, ExcepinfoBecomesTheFailure) {
     } cases[] = {
         {static_cast<SCODE>(0x800A0009), 0, 9},        // a classic run-time number
         {9, 0, 9},                                     // the number as it is
-        {E_FAIL, 0, platform::kEFail},                 // an HRESULT stays one
+        {E_FAIL, 0, base::kEFail},                 // an HRESULT stays one
         {0, 1001, 1001},                               // wCode when there is no scode
     };
     for (const Case& k : cases) {
@@ -286,7 +286,7 @@ TEST(DispatchAdapterTest, ExcepinfoBecomesTheFailure) {
         FakeDispatch app;
         app.On(c::HostApplication::RegistryKeyName,
                [&](const Call&, VARIANT*, EXCEPINFO* info) { return Fails(info, k.scode, k.wCode); });
-        const platform::Failure f = FailureOf([&] { WrapApplication(&app)->RegistryKeyName(); });
+        const base::Failure f = FailureOf([&] { WrapApplication(&app)->RegistryKeyName(); });
         EXPECT_EQ(f.number, k.number);
         EXPECT_EQ(f.source, "Host.Document");
         EXPECT_EQ(f.description, "Subscript out of range");
@@ -309,19 +309,19 @@ TEST(DispatchAdapterTest, DeferredFillInAndPlainHresults) {
     });
     app.On(c::HostApplication::MainWindowHandle, [](const Call&, VARIANT*, EXCEPINFO*) { return E_OUTOFMEMORY; });
     auto a = WrapApplication(&app);
-    const platform::Failure deferred = FailureOf([&] { a->RegistryKeyName(); });
+    const base::Failure deferred = FailureOf([&] { a->RegistryKeyName(); });
     EXPECT_EQ(deferred.number, static_cast<std::int32_t>(E_ACCESSDENIED));
     EXPECT_EQ(deferred.description, "filled in later");
-    const platform::Failure plain = FailureOf([&] { a->MainWindowHandle(); });
+    const base::Failure plain = FailureOf([&] { a->MainWindowHandle(); });
     EXPECT_EQ(plain.number, static_cast<std::int32_t>(E_OUTOFMEMORY));
     EXPECT_FALSE(plain.description.empty());
 }
 
 // Server side and back: what a failure becomes in EXCEPINFO reads back the same.
 TEST(DispatchAdapterTest, FailureTravelsThroughExcepinfoUnchanged) {
-    for (std::int32_t number : {9, 438, 91, platform::kEFail, static_cast<std::int32_t>(0x80070005)}) {
+    for (std::int32_t number : {9, 438, 91, base::kEFail, static_cast<std::int32_t>(0x80070005)}) {
         SCOPED_TRACE(number);
-        const platform::Failure sent(number, "tslHost", "Text with é and \xED\xA0\x80 (a lone surrogate)", "a.chm", 7);
+        const base::Failure sent(number, "tslHost", "Text with é and \xED\xA0\x80 (a lone surrogate)", "a.chm", 7);
         EXCEPINFO info{};
         try {
             throw sent;
@@ -330,7 +330,7 @@ TEST(DispatchAdapterTest, FailureTravelsThroughExcepinfoUnchanged) {
         }
         EXPECT_TRUE(FAILED(info.scode)) << Hex(info.scode);
         EXPECT_EQ(info.wCode, 0);
-        const platform::Failure back = FailureFrom(DISP_E_EXCEPTION, &info);
+        const base::Failure back = FailureFrom(DISP_E_EXCEPTION, &info);
         EXPECT_EQ(back.number, sent.number);
         EXPECT_EQ(back.source, sent.source);
         EXPECT_EQ(back.description, sent.description);
@@ -502,7 +502,7 @@ public:
     HRESULT STDMETHODCALLTYPE Remove(VARIANT what) override {
         calls.push_back("Remove " + Describe(what));
         if (FAILED(failWith)) {
-            ReturnErrorInfo(platform::Failure(platform::kSubscriptOutOfRange, "Host.AttributeSet", "no such position"));
+            ReturnErrorInfo(base::Failure(base::kSubscriptOutOfRange, "Host.AttributeSet", "no such position"));
             return failWith;
         }
         return S_OK;
@@ -546,9 +546,9 @@ TEST(DispatchAdapterTest, AttributeSetGoesThroughTheVtable) {
 
 TEST(DispatchAdapterTest, FailingVtableCallCarriesTheErrorInfo) {
     FakeAttributeSet fake;
-    fake.failWith = HresultFromNumber(platform::kSubscriptOutOfRange);
-    const platform::Failure f = FailureOf([&] { WrapAttributeSet(&fake)->RemoveAt(9); });
-    EXPECT_EQ(f.number, platform::kSubscriptOutOfRange);
+    fake.failWith = HresultFromNumber(base::kSubscriptOutOfRange);
+    const base::Failure f = FailureOf([&] { WrapAttributeSet(&fake)->RemoveAt(9); });
+    EXPECT_EQ(f.number, base::kSubscriptOutOfRange);
     EXPECT_EQ(f.source, "Host.AttributeSet");
     EXPECT_EQ(f.description, "no such position");
 }
@@ -624,7 +624,7 @@ TEST(DispatchAdapterTest, CommandControlConnectsTheFourEvents) {
     {
         auto adapter = WrapCommandControl(&control);
         adapter->Connect({[&] { raised += "I"; }, [&] { raised += "A"; }, [&] { raised += "D"; },
-                          [&] { throw platform::Failure(5, "x", "from a handler"); }});
+                          [&] { throw base::Failure(5, "x", "from a handler"); }});
         ASSERT_EQ(control.point.advised, 1);
         ASSERT_NE(control.point.sink, nullptr);
         DISPPARAMS none{};

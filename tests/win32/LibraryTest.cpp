@@ -4,7 +4,7 @@
 #include "tests/win32/AddInLibrary.h"
 
 #include "platform/win32/HostContract.h"
-#include "platform/win32/library/DefSymbolBehaviorInterface.h"
+#include "addin/DefSymbolBehaviorInterface.h"
 
 #include <algorithm>
 #include <cstring>

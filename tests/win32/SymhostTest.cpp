@@ -141,7 +141,7 @@ protected:
     HRESULT apartment_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     host::CallCounter counter_;
     std::ostringstream logText_;
-    host::SessionLog log_{&logText_};
+    session::SessionLog log_{&logText_};
     std::unique_ptr<host::StandIn> standIn_;
     std::unique_ptr<ComHost> host_;
     com_ptr<IDispatch> app_;

@@ -1,6 +1,6 @@
 // The Win32 services against the real calls, under Wine.
-#include "platform/Failure.h"
-#include "platform/Text.h"
+#include "base/Failure.h"
+#include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Win32Services.h"
 #include "tests/win32/Win32TestPaths.h"
@@ -93,7 +93,7 @@ TEST_F(Win32ModulesTest, ReadsTheEnglishLibrary) {
     EXPECT_EQ(modules.LoadString(module, 127, text, 500), 2);
     EXPECT_EQ(text, u"OK");
     EXPECT_EQ(modules.LoadString(module, 1004, text, 500), 12);
-    EXPECT_EQ(platform::ToUtf8(text), "Symbol Tools");
+    EXPECT_EQ(base::ToUtf8(text), "Symbol Tools");
     EXPECT_EQ(modules.LoadString(module, 9999, text, 500), 0);
     EXPECT_EQ(text, u"");
     EXPECT_TRUE(modules.Free(module));
@@ -104,7 +104,7 @@ TEST_F(Win32ModulesTest, JapaneseLibraryKeepsItsCharacters) {
     ASSERT_NE(module, 0u) << "LoadLibraryExW: " << GetLastError();
     std::u16string text;
     ASSERT_GT(modules.LoadString(module, 1004, text, 500), 0);
-    EXPECT_EQ(platform::ToUtf8(text), "シンボル ツール");
+    EXPECT_EQ(base::ToUtf8(text), "シンボル ツール");
     modules.Free(module);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Win32ModulesTest, MissingFileLoadsAsZero) {
 }
 
 TEST_F(Win32ModulesTest, OwnFolderIsTheFolderOfThisCode) {
-    EXPECT_TRUE(platform::EqualsIgnoreCase(modules.OwnFolder(), test_paths::BinDir())) << modules.OwnFolder();
+    EXPECT_TRUE(base::EqualsIgnoreCase(modules.OwnFolder(), test_paths::BinDir())) << modules.OwnFolder();
 }
 
 // -------------------------------------------------------------- screen, ui
@@ -161,15 +161,15 @@ TEST(Win32LocaleTest, FailuresCarryTheClassicNumbers) {
     auto number = [](auto call) {
         try {
             call();
-        } catch (const platform::Failure& f) {
+        } catch (const base::Failure& f) {
             return f.number;
         }
         return 0;
     };
-    EXPECT_EQ(number([&] { locale.TextToDouble("abc"); }), platform::kTypeMismatch);
-    EXPECT_EQ(number([&] { locale.TextToDouble("1e400"); }), platform::kOverflow);
-    EXPECT_EQ(number([&] { locale.TextToCurrency("1e20"); }), platform::kOverflow);
-    EXPECT_EQ(number([&] { locale.TextToDate("no date"); }), platform::kTypeMismatch);
+    EXPECT_EQ(number([&] { locale.TextToDouble("abc"); }), base::kTypeMismatch);
+    EXPECT_EQ(number([&] { locale.TextToDouble("1e400"); }), base::kOverflow);
+    EXPECT_EQ(number([&] { locale.TextToCurrency("1e20"); }), base::kOverflow);
+    EXPECT_EQ(number([&] { locale.TextToDate("no date"); }), base::kTypeMismatch);
     EXPECT_FALSE(locale.IsNumeric("abc"));
     EXPECT_TRUE(locale.IsNumeric(" 12 "));
 }

@@ -1,8 +1,8 @@
-#include "host/ScriptDriver.h"
+#include "session/ScriptDriver.h"
 
-#include "host/Gestures.h"
+#include "session/Gestures.h"
 
-namespace host {
+namespace session {
 
 void ScriptDriver::Drive(forms::Form& form) {
     GestureRunner gestures(form, log_, ui_, scriptName_);
@@ -22,4 +22,4 @@ void ScriptDriver::LogLeftovers() {
     for (; next_ < actions_.size(); ++next_) LogIgnored(log_, actions_[next_], "the dialog is not shown");
 }
 
-}  // namespace host
+}  // namespace session

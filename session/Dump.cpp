@@ -1,6 +1,6 @@
-#include "host/Dump.h"
+#include "session/Dump.h"
 
-namespace host {
+namespace session {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -96,4 +96,4 @@ nlohmann::ordered_json DumpControls(const forms::Form& form) {
     return controls;
 }
 
-}  // namespace host
+}  // namespace session

@@ -1,8 +1,6 @@
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
-#include "platform/Platform.h"
-
-namespace platform {
+namespace base {
 
 [[noreturn]] void Raise(std::int32_t number) {
     const char* text = "Application-defined or object-defined error";
@@ -18,9 +16,4 @@ namespace platform {
     throw Failure(number, kOwnSource, text);
 }
 
-Services& Current() {
-    static Services services;
-    return services;
-}
-
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 
 #include "command/DefSymbolBehavior.h"
 #include "platform/win32/HostContract.h"
-#include "platform/win32/library/DefSymbolBehaviorInterface.h"
+#include "addin/DefSymbolBehaviorInterface.h"
 
 #include <atomic>
 #include <memory>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "forms/Form.h"
-#include "host/HeadlessUi.h"
-#include "host/Script.h"
-#include "host/SessionLog.h"
+#include "session/HeadlessUi.h"
+#include "session/Script.h"
+#include "session/SessionLog.h"
 
-namespace host {
+namespace session {
 
 // An action that did nothing, with the reason.
 void LogIgnored(SessionLog& log, const Action& action, const std::string& why);
@@ -38,4 +38,4 @@ private:
     std::string scriptName_;
 };
 
-}  // namespace host
+}  // namespace session

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace base {
 
 // Run-time error numbers in the classic numbering the host's reporter knows.
 constexpr std::int32_t kInvalidProcedureCall = 5;
@@ -35,4 +35,4 @@ struct Failure : std::runtime_error {
 // A failure of our own code, with the classic description for the number.
 [[noreturn]] void Raise(std::int32_t number);
 
-}  // namespace platform
+}  // namespace base

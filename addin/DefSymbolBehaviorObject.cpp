@@ -1,15 +1,15 @@
-#include "platform/win32/library/Win32.h"
+#include "addin/Win32.h"
 
-#include "platform/win32/library/DefSymbolBehaviorObject.h"
+#include "addin/DefSymbolBehaviorObject.h"
 
-#include "host/HeadlessUi.h"
-#include "host/Script.h"
-#include "host/ScriptDriver.h"
-#include "host/SessionLog.h"
+#include "session/HeadlessUi.h"
+#include "session/Script.h"
+#include "session/ScriptDriver.h"
+#include "session/SessionLog.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
-#include "platform/win32/library/Module.h"
+#include "addin/Module.h"
 
 namespace library {
 
@@ -24,7 +24,7 @@ using platform::win32::TranslateCurrentException;
 struct DrivenSession {
     static constexpr std::int64_t kMainWindow = 0x10010;
 
-    DrivenSession(std::vector<host::Action> actions, std::string scriptName, contract::ISessionLogSink* sink_)
+    DrivenSession(std::vector<session::Action> actions, std::string scriptName, contract::ISessionLogSink* sink_)
         : sink(sink_),
           log([this](const std::string& line) {
               Bstr text(line);
@@ -47,10 +47,10 @@ struct DrivenSession {
     }
 
     com_ptr<contract::ISessionLogSink> sink;
-    host::SessionLog log;
-    host::HeadlessUi ui;
-    host::ScriptDriver driver;
-    host::HeadlessView view;
+    session::SessionLog log;
+    session::HeadlessUi ui;
+    session::ScriptDriver driver;
+    session::HeadlessView view;
     platform::portable::HeadlessScreen screen;
 };
 
@@ -158,10 +158,10 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     if (!sink) return E_POINTER;
     if (session_) return E_UNEXPECTED;  // once, before Command_Initialize
     const std::string name = platform::win32::FromBstr(scriptName);
-    std::vector<host::Action> actions;
+    std::vector<session::Action> actions;
     try {
-        actions = host::ParseScript(platform::win32::FromBstr(scriptText), name);
-    } catch (const host::ScriptError& e) {
+        actions = session::ParseScript(platform::win32::FromBstr(scriptText), name);
+    } catch (const session::ScriptError& e) {
         Bstr text(e.what());
         sink->ScriptFailed(text.get());
         return E_INVALIDARG;

@@ -1,11 +1,11 @@
-#include "host/Script.h"
+#include "session/Script.h"
 
 #include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-namespace host {
+namespace session {
 namespace {
 
 struct Arity {
@@ -93,4 +93,4 @@ std::vector<Action> LoadScript(const std::string& path) {
     return ParseScript(text.str(), path);
 }
 
-}  // namespace host
+}  // namespace session

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "forms/Form.h"
-#include "host/HeadlessUi.h"
-#include "host/Script.h"
-#include "host/SessionLog.h"
+#include "session/HeadlessUi.h"
+#include "session/Script.h"
+#include "session/SessionLog.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace host {
+namespace session {
 
 class ScriptDriver {
 public:
@@ -35,4 +35,4 @@ private:
     std::optional<std::string> failure_;
 };
 
-}  // namespace host
+}  // namespace session

@@ -29,7 +29,10 @@
 #include <string>
 #include <vector>
 
-namespace platform::portable {
+namespace host {
+
+using platform::Handle;
+using platform::RegistryApi;
 
 class FileRegistry : public RegistryApi {
 public:
@@ -78,4 +81,4 @@ private:
     std::map<Handle, OpenedKey> handles_;
 };
 
-}  // namespace platform::portable
+}  // namespace host

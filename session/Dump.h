@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace host {
+namespace session {
 
 // The state of the form and every control, as the log's `dump` shows it.
 nlohmann::ordered_json DumpControls(const forms::Form& form);
 
-}  // namespace host
+}  // namespace session

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace session {
 
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -24,4 +24,4 @@ struct Action {
 std::vector<Action> ParseScript(const std::string& text, const std::string& fileName);
 std::vector<Action> LoadScript(const std::string& path);
 
-}  // namespace host
+}  // namespace session

@@ -1,10 +1,10 @@
-#include "platform/win32/library/Win32.h"
+#include "addin/Win32.h"
 
-#include "platform/win32/library/Module.h"
+#include "addin/Module.h"
 
 #include "command/HostInterface.h"
 #include "forms/Form.h"
-#include "host/HeadlessUi.h"
+#include "session/HeadlessUi.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
 #include "platform/win32/HostContract.h"
@@ -29,8 +29,8 @@ platform::win32::Win32HostFamily& Family() {
 }
 
 // Until the Win32 view exists, the modal show ends at once as Cancel would.
-host::HeadlessView& DefaultView() {
-    static host::HeadlessView view([](forms::Form& form) {
+session::HeadlessView& DefaultView() {
+    static session::HeadlessView view([](forms::Form& form) {
         if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
         form.Hide();
     });

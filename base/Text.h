@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace base {
 
 std::string ToUtf8(const std::u16string& text);
 std::u16string ToUtf16(const std::string& text);
@@ -20,4 +20,4 @@ std::string LastChars(const std::string& text, int count);
 std::string ToLower(const std::string& text);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 
-}  // namespace platform
+}  // namespace base

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "forms/Form.h"
-#include "host/SessionLog.h"
+#include "session/SessionLog.h"
 #include "platform/Platform.h"
 
 #include <deque>
 #include <functional>
 #include <string>
 
-namespace host {
+namespace session {
 
 class HeadlessUi : public platform::UiApi {
 public:
@@ -48,4 +48,4 @@ private:
     Driver driver_;
 };
 
-}  // namespace host
+}  // namespace session

@@ -1,8 +1,8 @@
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <vector>
 
-namespace platform {
+namespace base {
 namespace {
 
 // Decodes one code point; a malformed byte stands for itself (U+DC00 + byte
@@ -140,4 +140,4 @@ std::string ToLower(const std::string& text) {
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ToLower(a) == ToLower(b); }
 
-}  // namespace platform
+}  // namespace base

@@ -1,10 +1,10 @@
 // The class factory of DefSymbolBehavior and the standard exports.
-#include "platform/win32/library/Win32.h"
+#include "addin/Win32.h"
 
 #include "platform/win32/HostContract.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/library/DefSymbolBehaviorObject.h"
-#include "platform/win32/library/Module.h"
+#include "addin/DefSymbolBehaviorObject.h"
+#include "addin/Module.h"
 
 using platform::win32::TranslateCurrentException;
 

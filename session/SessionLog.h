@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace host {
+namespace session {
 
 class SessionLog {
 public:
@@ -36,4 +36,4 @@ private:
     LineSink sink_;
 };
 
-}  // namespace host
+}  // namespace session

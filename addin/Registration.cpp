@@ -7,11 +7,11 @@
 // refused there; it gets the same entries per user in HKCU\Software\Classes
 // (with RegisterTypeLibForUser), which Windows' COM reads first.
 // Unregistering removes our entries from both places.
-#include "platform/win32/library/Win32.h"
+#include "addin/Win32.h"
 
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
-#include "platform/win32/library/Module.h"
+#include "addin/Module.h"
 
 #include <shlwapi.h>
 
@@ -150,7 +150,7 @@ bool AccessDenied(HRESULT hr) { return hr == E_ACCESSDENIED || hr == TYPE_E_REGI
 void Register() {
     try {
         Register(kMachine);
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         if (!AccessDenied(platform::win32::HresultFromNumber(failure.number))) throw;
         Register(kUser);
     }
@@ -165,7 +165,7 @@ void Unregister() {
     Unregister(kUser, lib);
     try {
         Unregister(kMachine, lib);
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
         // Not elevated: the machine's entries, if any, are not ours to remove.
         if (!AccessDenied(platform::win32::HresultFromNumber(failure.number))) throw;
     }

@@ -1,6 +1,6 @@
-#include "platform/portable/FileRegistry.h"
+#include "host/FileRegistry.h"
 
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
-namespace platform::portable {
+namespace host {
+using namespace platform;  // the registry constants
 namespace {
 
 constexpr long kErrorAccessDenied = 5;
@@ -92,7 +93,7 @@ FileRegistry::Value* FindValue(FileRegistry::Key& key, const std::string& name) 
 
 std::vector<std::uint8_t> StringData(const std::string& text) {
     std::vector<std::uint8_t> data;
-    for (char16_t unit : ToUtf16(text)) {
+    for (char16_t unit : base::ToUtf16(text)) {
         data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
         data.push_back(static_cast<std::uint8_t>(unit >> 8));
     }
@@ -120,7 +121,7 @@ std::optional<std::string> PlainString(const FileRegistry::Value& value) {
             return std::nullopt;
         }
     }
-    return ToUtf8(units);
+    return base::ToUtf8(units);
 }
 
 std::string ToHex(const std::vector<std::uint8_t>& data) {
@@ -447,4 +448,4 @@ long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) const {
     return kErrorSuccess;
 }
 
-}  // namespace platform::portable
+}  // namespace host

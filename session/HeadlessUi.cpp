@@ -1,6 +1,6 @@
-#include "host/HeadlessUi.h"
+#include "session/HeadlessUi.h"
 
-namespace host {
+namespace session {
 
 int HeadlessUi::MessageBox(const std::string& text, const std::string& title, int style) {
     log_.Write({{"event", "message"}, {"text", text}, {"title", title}, {"style", style}});
@@ -29,4 +29,4 @@ std::int64_t HeadlessView::WindowHandle(const forms::Control& control) {
     return 0;
 }
 
-}  // namespace host
+}  // namespace session

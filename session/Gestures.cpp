@@ -1,13 +1,13 @@
-#include "host/Gestures.h"
+#include "session/Gestures.h"
 
-#include "host/Dump.h"
-#include "platform/Text.h"
+#include "session/Dump.h"
+#include "base/Text.h"
 
 #include <cctype>
 #include <map>
 #include <sstream>
 
-namespace host {
+namespace session {
 namespace {
 
 constexpr int kLeftButton = 1;
@@ -27,7 +27,7 @@ bool ParseKey(const std::string& keys, KeyStroke& key) {
     std::stringstream words(keys);
     std::string part;
     std::vector<std::string> parts;
-    while (std::getline(words, part, '+')) parts.push_back(platform::ToLower(part));
+    while (std::getline(words, part, '+')) parts.push_back(base::ToLower(part));
     if (parts.empty()) return false;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         if (parts[i] == "ctrl") key.shift |= kCtrl;
@@ -131,9 +131,9 @@ void GestureRunner::TypeText(const Action& action, forms::Control& control, cons
     if (control.GetKind() != forms::Kind::TextBox && control.GetKind() != forms::Kind::ComboBox)
         Fail(action, "cannot type into '" + control.Name() + "'");
     Focus(control);
-    const int n = platform::CharCount(text);
+    const int n = base::CharCount(text);
     for (int i = 0; i < n; ++i) {
-        const std::string ch = platform::CharSlice(text, i, 1);
+        const std::string ch = base::CharSlice(text, i, 1);
         // A character outside ASCII reaches KeyPress as 0 and is inserted as typed.
         const int code = KeyCodeOf(ch);
         if (form_.keyPreview && form_.KeyDown) form_.KeyDown(code, 0);
@@ -236,12 +236,12 @@ void GestureRunner::Run(const Action& action) {
         Focus(control);
         if (auto* box = dynamic_cast<forms::TextBox*>(&control)) {
             box->SetSelStart(0);
-            box->SetSelLength(platform::CharCount(box->Text()));
+            box->SetSelLength(base::CharCount(box->Text()));
             box->ReplaceSelection(a[1]);
         } else if (auto* combo = dynamic_cast<forms::ComboBox*>(&control);
                    combo && combo->Style() == forms::ComboStyle::DropDownCombo) {
             combo->SetSelStart(0);
-            combo->SetSelLength(platform::CharCount(combo->Text()));
+            combo->SetSelLength(base::CharCount(combo->Text()));
             combo->ReplaceSelection(a[1]);
         } else {
             Fail(action, "cannot set the text of '" + a[0] + "'");
@@ -303,4 +303,4 @@ void GestureRunner::Run(const Action& action) {
     }
 }
 
-}  // namespace host
+}  // namespace session
