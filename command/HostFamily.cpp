@@ -1,11 +1,10 @@
 #include "command/HostInterface.h"
 
-namespace command {
-namespace {
-HostFamily* currentFamily = nullptr;
-}
+#include "base/ThreadOwn.h"
 
-HostFamily* CurrentHostFamily() { return currentFamily; }
-void SetHostFamily(HostFamily* family) { currentFamily = family; }
+namespace command {
+
+HostFamily* CurrentHostFamily() { return base::PerThread<HostFamily*>::Get(); }
+void SetHostFamily(HostFamily* family) { base::PerThread<HostFamily*>::Get() = family; }
 
 }  // namespace command

@@ -3,6 +3,7 @@
 // base::Failure with the host's source, description, help and number.
 #pragma once
 
+#include "base/ThreadOwn.h"
 #include "command/Variant.h"
 
 #include <cstdint>
@@ -258,8 +259,10 @@ public:
     virtual Ref<ErrorReporter> Reporter() = 0;
 };
 
-// The process-wide host family, set by the runner or the library's entry.
+// The process-wide host family, set by the runner or the library's entry;
+// a thread that runs a session of its own sees its ThreadHostFamily instead.
 HostFamily* CurrentHostFamily();
 void SetHostFamily(HostFamily* family);
+using ThreadHostFamily = base::ThreadOwn<HostFamily*>;
 
 }  // namespace command

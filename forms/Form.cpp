@@ -1,15 +1,13 @@
 #include "forms/Form.h"
 
 #include "base/Failure.h"
+#include "base/ThreadOwn.h"
 
 namespace forms {
 
 Form::Form(std::string name) : name_(std::move(name)), caption_(name_), view_(DefaultView()) {}
 
-View*& Form::DefaultView() {
-    static View* view = nullptr;
-    return view;
-}
+View*& Form::DefaultView() { return base::PerThread<View*>::Get(); }
 
 Control* Form::Find(const std::string& name) const {
     for (Control* c : controls_)

@@ -2,6 +2,7 @@
 // it holds in creation order, the focus, and the view that shows it.
 #pragma once
 
+#include "base/ThreadOwn.h"
 #include "forms/Controls.h"
 
 #include <cstdint>
@@ -76,7 +77,8 @@ public:
 
     View* GetView() const { return view_; }
     void SetView(View* view);
-    // The view new forms are shown in; set once by the runner or the library.
+    // The view new forms are shown in; set once by the runner or the library,
+    // or for one thread by a ThreadView.
     static View*& DefaultView();
 
     Handler Load;
@@ -101,5 +103,7 @@ private:
     Control* active_ = nullptr;
     View* view_ = nullptr;
 };
+
+using ThreadView = base::ThreadOwn<View*>;
 
 }  // namespace forms

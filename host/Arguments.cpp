@@ -11,7 +11,7 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
 
     SessionOptions options;
     std::string log, failAt, script, out_, registry, resources, locale;
-    run->add_option("DOCUMENT", options.document, "the symbol document (JSON)")->required();
+    run->add_option("DOCUMENT", options.documents, "the symbol documents (JSON), or folders of them")->required();
     run->add_option("--script", script, "a script of user actions");
     run->add_option("--log", log, "where the session log goes (standard output by default)");
     run->add_option("--out", out_, "write the changed document here instead of over DOCUMENT");
@@ -28,6 +28,7 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
         auto set = [](std::optional<std::string>& target, const std::string& value) {
             if (!value.empty()) target = value;
         };
+        options.document = options.documents.front();
         set(options.script, script);
         set(options.log, log);
         set(options.out, out_);

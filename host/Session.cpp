@@ -20,32 +20,30 @@ namespace {
 
 constexpr std::int64_t kMainWindow = 0x10010;
 
-// Whatever happens, the process-wide services are not left pointing at this
-// session's objects.
-struct ProcessWiring {
-    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view) {
-        platform::Current() = services;
-        command::SetHostFamily(family);
-        forms::Form::DefaultView() = view;
-    }
-    ~ProcessWiring() {
-        platform::Current() = {};
-        command::SetHostFamily(nullptr);
-        forms::Form::DefaultView() = nullptr;
-    }
+// The session's services, host family and view are its thread's own, so
+// sessions on other threads (a batch) never see them, and nothing is left
+// pointing at this session's objects whatever happens.
+struct SessionWiring {
+    SessionWiring(platform::Services services, command::HostFamily* family, forms::View* view)
+        : services_(services), family_(family), view_(view) {}
+    platform::ThreadServices services_;
+    command::ThreadHostFamily family_;
+    forms::ThreadView view_;
 };
 
 }  // namespace
 
-int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err) {
+int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
+               platform::RegistryApi* sharedRegistry) {
     DocumentData document;
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
     try {
         document = LoadDocument(options.document);
         if (options.script) script = session::LoadScript(*options.script);
-        registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
-                                    : std::make_unique<host::FileRegistry>();
+        if (!sharedRegistry)
+            registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
+                                        : std::make_unique<host::FileRegistry>();
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 2;
@@ -75,7 +73,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
     {
-        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
+        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
@@ -95,10 +93,12 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     }
     driver.LogLeftovers();
     log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
+    if (outcome) outcome->reports = standIn.Reports();
 
     if (SerializeDocument(standIn.Document()) != before) {
         try {
             SaveDocument(standIn.Document(), options.out.value_or(options.document));
+            if (outcome) outcome->written = true;
         } catch (const std::exception& e) {
             err << e.what() << '\n';
             return 2;

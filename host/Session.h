@@ -7,11 +7,17 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+namespace platform {
+class RegistryApi;
+}
 
 namespace host {
 
 struct SessionOptions {
     std::string document;
+    std::vector<std::string> documents;   // every DOCUMENT given: a batch when several, or a folder
     std::optional<std::string> script;
     std::optional<std::string> log;       // standard output when absent
     std::optional<std::string> out;       // the document itself when absent
@@ -24,8 +30,16 @@ struct SessionOptions {
     bool noDocument = false;
 };
 
+struct SessionOutcome {
+    int reports = 0;       // failures handed to the error reporter
+    bool written = false;  // the document was saved
+};
+
 // Exit status: 0 when the session ran (reported failures included), 2 for a
 // malformed document, registry file or script, with the message on err.
-int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err);
+// A registry given here is used instead of the one options name (a batch
+// shares one among its sessions).
+int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err, SessionOutcome* outcome = nullptr,
+               platform::RegistryApi* sharedRegistry = nullptr);
 
 }  // namespace host

@@ -1,13 +1,11 @@
 #include "platform/Platform.h"
 
 #include "base/Failure.h"
+#include "base/ThreadOwn.h"
 
 namespace platform {
 
-Services& Current() {
-    static Services services;
-    return services;
-}
+Services& Current() { return base::PerThread<Services>::Get(); }
 
 namespace {
 template <class Api>

@@ -2,6 +2,8 @@
 // implementation (platform/portable) and a Win32 one (platform/win32).
 #pragma once
 
+#include "base/ThreadOwn.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,8 +89,10 @@ struct Services {
     UiApi* ui = nullptr;
 };
 
-// The process-wide services, set once by the runner or the library's entry.
+// The process-wide services, set once by the runner or the library's entry;
+// a thread that runs a session of its own sees its ThreadServices instead.
 Services& Current();
+using ThreadServices = base::ThreadOwn<Services>;
 
 // One service of the process; a failure (error 91, object not set) when the
 // process has none of that kind.

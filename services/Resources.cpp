@@ -9,7 +9,7 @@
 
 namespace services {
 
-platform::Handle resourceLibraryHandle = 0;
+thread_local platform::Handle resourceLibraryHandle = 0;
 
 namespace {
 constexpr int kStringBufferChars = 500;

@@ -12,8 +12,8 @@ class Form;
 
 namespace services {
 
-// The one library handle of the process, 0 while none is loaded.
-extern platform::Handle resourceLibraryHandle;
+// The library handle of the session on this thread, 0 while none is loaded.
+extern thread_local platform::Handle resourceLibraryHandle;
 
 // The text of string id in module, "" when there is none; texts longer than
 // 499 characters are cut to 499.

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -27,11 +29,8 @@ std::vector<std::string> CaseNames() {
     return names;
 }
 
-class ScriptCase : public testing::TestWithParam<std::string> {};
-
-TEST_P(ScriptCase, GivesTheExpectedLogAndDocument) {
-    const casecheck::Case c = casecheck::LoadCase(kCases / GetParam());
-    const fs::path work = fs::temp_directory_path() / ("symprops-case-" + GetParam() + "-" + std::to_string(::getpid()));
+// Runs the case on a copy of its document and registry in work.
+casecheck::Outcome RunCase(const casecheck::Case& c, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
 
@@ -48,16 +47,52 @@ TEST_P(ScriptCase, GivesTheExpectedLogAndDocument) {
     std::ostringstream err;
     int status = 0;
     auto options = host::ParseRunArguments(args, err, status);
-    ASSERT_TRUE(options) << err.str();
+    if (!options) throw std::runtime_error(err.str());
     std::ostringstream log;
     outcome.status = host::RunSession(*options, log, err);
     outcome.log = log.str();
     outcome.errorText = err.str();
+    return outcome;
+}
 
+fs::path WorkFolder(const std::string& name) {
+    return fs::temp_directory_path() / ("symprops-case-" + name + "-" + std::to_string(::getpid()));
+}
+
+class ScriptCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptCase, GivesTheExpectedLogAndDocument) {
+    const casecheck::Case c = casecheck::LoadCase(kCases / GetParam());
+    const fs::path work = WorkFolder(GetParam());
+    const casecheck::Outcome outcome = RunCase(c, work);
     if (std::getenv("SYMPROPS_UPDATE")) casecheck::Update(c, outcome);
     else
         for (const std::string& problem : casecheck::Compare(c, outcome)) ADD_FAILURE() << problem;
     fs::remove_all(work);
+}
+
+// A batch runs sessions side by side on threads: every case, all at once,
+// must still give exactly what it gives alone.
+TEST(ScriptCases, GiveTheSameOutcomesAllAtOnce) {
+    const std::vector<std::string> names = CaseNames();
+    std::vector<casecheck::Outcome> outcomes(names.size());
+    std::vector<std::string> failures(names.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                outcomes[i] = RunCase(casecheck::LoadCase(kCases / names[i]), WorkFolder("parallel-" + names[i]));
+            } catch (const std::exception& e) {
+                failures[i] = e.what();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(failures[i], "") << names[i];
+        for (const std::string& problem : casecheck::Compare(casecheck::LoadCase(kCases / names[i]), outcomes[i]))
+            ADD_FAILURE() << names[i] << ": " << problem;
+        fs::remove_all(WorkFolder("parallel-" + names[i]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ScriptCase, testing::ValuesIn(CaseNames()),

@@ -1,14 +1,17 @@
 // symprops: runs one command session of "Define symbol properties" on a
 // symbol document, driven by a script of user actions.
 #include "host/Arguments.h"
+#include "host/Batch.h"
 
 #include <fstream>
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     int status = 0;
     const auto options = host::ParseRunArguments(std::vector<std::string>(argv + 1, argv + argc), std::cerr, status);
     if (!options) return status;
+    if (host::IsBatch(*options)) return host::RunBatch(*options, std::cout, std::cerr, {0, ::isatty(STDERR_FILENO) == 1});
 
     std::ofstream logFile;
     if (options->log) {

@@ -1,0 +1,274 @@
+// Batch sessions. Each document's session runs on a worker thread whose
+// platform services, host family and view are its own (thread-local wiring),
+// so sessions share nothing but the script text and, when one is named, the
+// registry file, whose every call is made under one lock. Each session saves
+// only its own document, atomically, exactly as a single run does.
+//
+// Threads rather than worker processes: the wiring and the loaded resource
+// library were a session's only process-wide state, so a thread of its own
+// is enough; threads start in microseconds, share the one registry without
+// a protocol, report through plain memory, and are the same code on Windows.
+#include "host/Batch.h"
+
+#include "host/FileRegistry.h"
+#include "session/Script.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(PathOf(path), ec);
+}
+
+struct BadArgument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Every document of the command line in its order; a folder gives its own
+// .sym files (not those of its subfolders), by name.
+std::vector<std::string> Documents(const std::vector<std::string>& arguments) {
+    std::vector<std::string> documents;
+    for (const std::string& argument : arguments) {
+        if (!IsFolder(argument)) {
+            documents.push_back(argument);
+            continue;
+        }
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(PathOf(argument), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind;
+            if (it->path().extension() == ".sym" && it->is_regular_file(kind)) names.push_back(Utf8Of(it->path().filename()));
+        }
+        if (ec) throw BadArgument(argument + ": the folder cannot be read (" + ec.message() + ")");
+        std::sort(names.begin(), names.end());
+        const bool separated = argument.back() == '/' || argument.back() == '\\';
+        for (const std::string& name : names) documents.push_back(argument + (separated ? "" : "/") + name);
+    }
+    if (documents.empty()) throw BadArgument("no symbol documents in " + arguments.front());
+    return documents;
+}
+
+// The folder --out or --log names, made when it does not exist.
+fs::path OutputFolder(const std::string& option, const std::string& path) {
+    const fs::path folder = PathOf(path);
+    std::error_code ec;
+    if (fs::exists(folder, ec) ? !fs::is_directory(folder, ec) : !fs::create_directories(folder, ec) || ec)
+        throw BadArgument(option + " " + path + ": not a folder, and cannot be made one");
+    return folder;
+}
+
+fs::path Resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : resolved;
+}
+
+// Where each document's saved copy or log goes: <folder>/<file name><suffix>.
+// Two documents of one name, or a place that is an input itself, are refused
+// before anything runs.
+std::vector<std::string> OutputsIn(const std::string& option, const std::string& path, const std::string& suffix,
+                                   const std::vector<std::string>& documents, const std::set<fs::path>& inputs) {
+    const fs::path folder = OutputFolder(option, path);
+    std::map<fs::path, std::string> taken;
+    std::vector<std::string> outputs;
+    for (const std::string& document : documents) {
+        fs::path name = PathOf(document).filename();
+        name += suffix;
+        const fs::path output = folder / name;
+        const auto [place, fresh] = taken.emplace(name, document);
+        if (!fresh)
+            throw BadArgument(place->second + " and " + document + " would both be written to " + Utf8Of(output));
+        if (inputs.count(Resolved(output)))
+            throw BadArgument(option + " " + path + ": " + Utf8Of(output) + " is an input of the batch");
+        outputs.push_back(Utf8Of(output));
+    }
+    return outputs;
+}
+
+// One registry file for every session of the batch: each call is atomic,
+// and every write still replaces the file through a temporary one.
+class LockedRegistry : public platform::RegistryApi {
+public:
+    explicit LockedRegistry(std::string path) : file_(std::move(path)) {}
+    long OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override {
+        std::lock_guard lock(mutex_);
+        return file_.OpenKey(root, subKey, access, key);
+    }
+    long CreateKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override {
+        std::lock_guard lock(mutex_);
+        return file_.CreateKey(root, subKey, access, key);
+    }
+    long QueryValueSize(Handle key, const std::string& name, std::uint32_t& type, std::uint32_t& byteSize) override {
+        std::lock_guard lock(mutex_);
+        return file_.QueryValueSize(key, name, type, byteSize);
+    }
+    long QueryValue(Handle key, const std::string& name, std::uint32_t& type, std::vector<std::uint8_t>& data,
+                    std::uint32_t& byteSize) override {
+        std::lock_guard lock(mutex_);
+        return file_.QueryValue(key, name, type, data, byteSize);
+    }
+    long SetValue(Handle key, const std::string& name, std::uint32_t type, const std::vector<std::uint8_t>& data) override {
+        std::lock_guard lock(mutex_);
+        return file_.SetValue(key, name, type, data);
+    }
+    long CloseKey(Handle key) override {
+        std::lock_guard lock(mutex_);
+        return file_.CloseKey(key);
+    }
+
+private:
+    std::mutex mutex_;
+    FileRegistry file_;
+};
+
+// "12/40 [#####.........]" on one line of a terminal, redrawn in place.
+class Progress {
+public:
+    Progress(std::ostream& err, bool shown, std::size_t total) : err_(err), shown_(shown), total_(total) {}
+    void Draw(std::size_t done) {
+        if (!shown_) return;
+        constexpr std::size_t kWidth = 40;
+        const std::size_t filled = total_ ? done * kWidth / total_ : kWidth;
+        err_ << '\r' << done << '/' << total_ << " [" << std::string(filled, '#') << std::string(kWidth - filled, '.')
+             << ']' << std::flush;
+    }
+    void Clear() {
+        if (shown_) err_ << "\r\033[K" << std::flush;
+    }
+
+private:
+    std::ostream& err_;
+    bool shown_;
+    std::size_t total_;
+};
+
+// What the session wrote to standard error, as one line naming the document.
+std::string RefusalLine(const std::string& document, std::string message) {
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    if (message.empty()) message = "refused";
+    return message.compare(0, document.size(), document) == 0 ? message : document + ": " + message;
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+bool IsBatch(const SessionOptions& options) {
+    return options.documents.size() > 1 || (options.documents.size() == 1 && IsFolder(options.documents.front()));
+}
+
+int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err, BatchSettings settings) {
+    std::vector<std::string> documents, saved, logs;
+    std::unique_ptr<LockedRegistry> registry;
+    try {
+        documents = Documents(options.documents);
+        std::set<fs::path> inputs;
+        for (const std::string& document : documents) inputs.insert(Resolved(PathOf(document)));
+        if (options.script) inputs.insert(Resolved(PathOf(*options.script)));
+        if (options.registry) inputs.insert(Resolved(PathOf(*options.registry)));
+        if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs);
+        if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs);
+        // A script that does not parse fails every session alike: said once.
+        if (options.script) session::LoadScript(*options.script);
+        if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry);
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t done = 0, refused = 0, written = 0, reported = 0;
+    Progress progress(err, settings.progress, documents.size());
+    auto report = [&](const std::string* line, const SessionOutcome& outcome, bool ran) {
+        std::lock_guard lock(mutex);
+        ++done;
+        if (!ran) ++refused;
+        if (outcome.written) ++written;
+        if (outcome.reports > 0) ++reported;
+        if (line) {
+            progress.Clear();
+            out << *line << '\n' << std::flush;
+            progress.Draw(done);
+        }
+        if (done == documents.size()) finished.notify_one();
+    };
+
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::ostream discard(nullptr);
+        for (std::size_t i; (i = next++) < documents.size();) {
+            SessionOptions one = options;
+            one.document = documents[i];
+            one.documents = {documents[i]};
+            one.out = saved.empty() ? std::nullopt : std::optional(saved[i]);
+            one.log = logs.empty() ? std::nullopt : std::optional(logs[i]);
+            SessionOutcome outcome;
+            std::ostringstream problems;
+            int status = 2;
+            try {
+                std::ofstream logFile;
+                if (one.log) {
+                    logFile.open(PathOf(*one.log), std::ios::binary | std::ios::trunc);
+                    if (!logFile) throw std::runtime_error(*one.log + ": cannot be written");
+                }
+                status = RunSession(one, one.log ? static_cast<std::ostream&>(logFile) : discard, problems, &outcome,
+                                    registry.get());
+            } catch (const std::exception& e) {
+                problems << e.what() << '\n';
+            }
+            std::string line;
+            if (status != 0)
+                line = RefusalLine(documents[i], problems.str());
+            else if (outcome.reports > 0)
+                line = documents[i] + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports");
+            report(line.empty() ? nullptr : &line, outcome, status == 0);
+        }
+    };
+
+    unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, documents.size()));
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        // Redrawn ten times a second at most, however fast documents go.
+        progress.Draw(done);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == documents.size(); }))
+            progress.Draw(done);
+        progress.Clear();
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    out << Count(documents.size(), "document", "documents") << ": " << documents.size() - refused << " ran ("
+        << written << " written, " << reported << " with reports), " << refused << " refused\n"
+        << std::flush;
+    return refused ? 2 : 0;
+}
+
+}  // namespace host

@@ -1,0 +1,150 @@
+// Batch sessions: one script over a folder of symbol documents, one session
+// a document in parallel; a refused document stops none of the others.
+#include "host/Arguments.h"
+#include "host/Batch.h"
+#include "tests/support/CaseCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = fs::path(SYMPROPS_SOURCE_DIR) / "examples";
+constexpr const char* kMalformed = "{\"attributes\": [\n";
+
+class Batch : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(work_);
+        fs::create_directories(library_ / "sub");
+        for (const char* name : {"a.sym", "b.sym", "c.sym", "sub/d.sym"}) fs::copy_file(kExamples / "Door.sym", library_ / name);
+        std::ofstream(library_ / "broken.sym") << kMalformed;
+        std::ofstream(library_ / "notes.txt") << "not a document";
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    struct Result {
+        int status = 0;
+        std::vector<std::string> lines;  // standard output but its last line, sorted
+        std::string count;               // the last line
+        std::string err;
+    };
+    Result Run(std::vector<std::string> args, unsigned threads = 4) {
+        args.insert(args.begin(), "run");
+        std::ostringstream out, err;
+        int status = 0;
+        const auto options = host::ParseRunArguments(args, err, status);
+        EXPECT_TRUE(options) << err.str();
+        if (!options) return {status, {}, {}, err.str()};
+        EXPECT_TRUE(host::IsBatch(*options));
+        Result result;
+        result.status = host::RunBatch(*options, out, err, {threads, false});
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+        if (!result.lines.empty()) {
+            result.count = result.lines.back();
+            result.lines.pop_back();
+        }
+        std::sort(result.lines.begin(), result.lines.end());
+        result.err = err.str();
+        return result;
+    }
+    // What one session alone gives on a copy of the example: the document and the log.
+    std::pair<std::string, std::string> Alone(const std::vector<std::string>& extra) {
+        const fs::path copy = work_ / "alone.sym";
+        fs::copy_file(kExamples / "Door.sym", copy, fs::copy_options::overwrite_existing);
+        std::vector<std::string> args = {"run", copy.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream log, err;
+        int status = 0;
+        const auto options = host::ParseRunArguments(args, err, status);
+        EXPECT_EQ(host::RunSession(*options, log, err), 0) << err.str();
+        return {casecheck::ReadFile(copy), log.str()};
+    }
+
+    const fs::path work_ = fs::temp_directory_path() / ("symprops-batch-" + std::to_string(::getpid()));
+    const fs::path library_ = work_ / "library";
+    const std::string script_ = (kExamples / "Door.script").string();
+};
+
+TEST_F(Batch, RunsEveryDocumentOfAFolderAndRefusesTheMalformedOneAlone) {
+    const fs::path out = work_ / "out", logs = work_ / "logs";
+    const Result r = Run({library_.string(), "--script", script_, "--out", out.string(), "--log", logs.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.count, "4 documents: 3 ran (3 written, 0 with reports), 1 refused");
+    ASSERT_EQ(r.lines.size(), 1u) << r.err;
+    EXPECT_EQ(r.lines[0].rfind((library_ / "broken.sym").string() + ":2:1: ", 0), 0u) << r.lines[0];
+
+    const auto [document, log] = Alone({"--script", script_});
+    for (const char* name : {"a.sym", "b.sym", "c.sym"}) {
+        EXPECT_EQ(casecheck::ReadFile(out / name), document) << name;
+        EXPECT_EQ(casecheck::ReadFile(logs / (std::string(name) + ".log")), log) << name;
+        EXPECT_EQ(casecheck::ReadFile(library_ / name), casecheck::ReadFile(kExamples / "Door.sym")) << name;
+    }
+    EXPECT_FALSE(fs::exists(out / "broken.sym"));
+    EXPECT_FALSE(fs::exists(out / "d.sym"));  // subfolders are not taken
+    EXPECT_EQ(casecheck::ReadFile(library_ / "broken.sym"), kMalformed);
+}
+
+TEST_F(Batch, WritesEachDocumentInPlaceWithoutOutAndCountsReportsAsRun) {
+    const Result r = Run({(library_ / "a.sym").string(), (library_ / "sub").string(), "--script", script_,
+                          "--fail-at", "40"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto [document, log] = Alone({"--script", script_, "--fail-at", "40"});
+    EXPECT_EQ(r.count, "2 documents: 2 ran (2 written, 2 with reports), 0 refused");
+    const std::vector<std::string> expected = {
+        (library_ / "a.sym").string() + ": 1 report",
+        (library_ / "sub").string() + "/d.sym: 1 report",
+    };
+    EXPECT_EQ(r.lines, expected);
+    EXPECT_EQ(casecheck::ReadFile(library_ / "a.sym"), document);
+    EXPECT_EQ(casecheck::ReadFile(library_ / "sub" / "d.sym"), document);
+}
+
+TEST_F(Batch, SessionsShareOneRegistryFile) {
+    const fs::path registry = work_ / "registry.json";
+    const fs::path script = work_ / "cancel.script";
+    std::ofstream(script) << "click cmdCancel\n";
+    const Result r = Run({(library_ / "a.sym").string(), (library_ / "b.sym").string(), "--script", script.string(),
+                          "--registry", registry.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = casecheck::ReadFile(registry);
+    EXPECT_NE(text.find("SymbolBehaviors"), std::string::npos) << text;
+}
+
+// Nothing runs, and nothing is written, when the batch cannot be laid out.
+TEST_F(Batch, RefusesABatchThatWouldOverwriteAnInputOrWriteOneFileTwice) {
+    std::ofstream(work_ / "file") << "";
+    fs::create_directories(work_ / "empty");
+    const std::string a = (library_ / "a.sym").string(), d = (library_ / "sub" / "d.sym").string();
+    const fs::path twin = work_ / "twin";
+    fs::create_directories(twin);
+    fs::copy_file(kExamples / "Door.sym", twin / "a.sym");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{a, d, "--out", library_.string()}, "is an input of the batch"},
+        {{a, (twin / "a.sym").string(), "--out", (work_ / "o").string()}, "would both be written to"},
+        {{a, d, "--out", (work_ / "file").string()}, "not a folder"},
+        {{(work_ / "empty").string()}, "no symbol documents in"},
+        {{a, d, "--script", (work_ / "missing.script").string()}, "missing.script"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(r.lines.empty() && r.count.empty()) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(casecheck::ReadFile(library_ / "a.sym"), casecheck::ReadFile(kExamples / "Door.sym"));
+    EXPECT_FALSE(fs::exists(work_ / "o" / "a.sym"));
+}
+
+}  // namespace
