@@ -1,58 +1,277 @@
-// One whole scripted session (open, change a behaviour, OK) on documents of
-// growing size: the time, and the host calls per stored attribute, which
-// must stay flat as the document grows.
+// Whole sessions (start-up, a visit to every tab, one edit on each, OK) on
+// machine-made documents of three sizes, each beside the plain load and
+// indented save of the same file; the growth of the command's own time over
+// a run of sizes (the complexity estimate); and a batch of 10 000 small
+// symbols on every core against one after another. Prints one table.
+#include "bench/Documents.h"
 #include "host/Arguments.h"
+#include "host/Batch.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
-#include <unistd.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path MakeDocument(int attributes) {
-    nlohmann::json doc;
-    doc["attributes"] = nlohmann::json::array();
-    for (int i = 0; i < attributes; ++i)
-        doc["attributes"].push_back({{"name", "Attr" + std::to_string(i)}, {"type", 3}, {"value", i}});
-    doc["attributes"].push_back({{"name", "_GlueToTarget"}, {"type", 11}, {"value", true}});
-    doc["symbolDefinition"] = nlohmann::json::object();
-    const fs::path path = fs::temp_directory_path() / ("symprops-bench-" + std::to_string(attributes) + "-" +
-                                                       std::to_string(::getpid()) + ".sym");
-    std::ofstream(path) << doc.dump();
-    return path;
+// Every tab visited, one edit on each, then OK.
+constexpr const char* kScript = R"(tab 1
+click chkSplitOnDrop
+tab 2
+set txtAttrName BenchAttr
+select cboType #0
+set txtValue "bench value"
+click cmdAttrAdd
+tab 3
+cell mfgSymParameters 1 1
+select cboSymParameter Left
+tab 4
+set txtOnDrop Bench.Drop
+tab 5
+set txtCustomActionName BenchAction
+set txtCustomAction Bench.Action
+click cmdAdd
+tab 6
+click optIconFromSheet
+tab 7
+set txtHelpFile bench.chm
+click cmdOK
+)";
+
+constexpr int kBatchDocuments = 10000;
+
+fs::path work;  // the generated documents, removed at the end
+
+struct Generated {
+    fs::path path;
+    long leastHostCalls = 0;
+};
+
+Generated Write(const bench::DocumentSize& size, const fs::path& path) {
+    const auto document = bench::MakeDocument(size);
+    std::ofstream(path) << document.dump(2) << '\n';
+    return {path, bench::LeastHostCalls(document)};
 }
 
-void Session(benchmark::State& state) {
-    const int attributes = static_cast<int>(state.range(0));
-    const fs::path document = MakeDocument(attributes);
-    const fs::path script = document.string() + ".script";
-    std::ofstream(script) << "click chkSplitOnDrop\nclick cmdOK\n";
-    const fs::path out = document.string() + ".out";
-    int status = 0;
+const Generated& DocumentOf(const bench::DocumentSize& size) {
+    static std::map<std::string, Generated> made;
+    const std::string key = std::string(size.name) + "-" + std::to_string(size.attributes);
+    auto found = made.find(key);
+    if (found == made.end()) found = made.emplace(key, Write(size, work / (key + ".sym"))).first;
+    return found->second;
+}
+
+host::SessionOptions Options(const std::vector<std::string>& args) {
     std::ostringstream err;
-    auto options = host::ParseRunArguments(
-        {"run", document.string(), "--script", script.string(), "--out", out.string()}, err, status);
-    long hostCalls = 0;
-    for (auto _ : state) {
-        std::ostringstream log;
-        host::RunSession(*options, log, err);
-        const std::string text = log.str();
-        const auto last = text.rfind("{\"event\":\"summary\"");
-        hostCalls = nlohmann::json::parse(text.substr(last))["hostCalls"];
-    }
-    state.counters["hostCalls"] = static_cast<double>(hostCalls);
-    state.counters["callsPerAttribute"] = static_cast<double>(hostCalls) / (attributes + 1);
-    fs::remove(document);
-    fs::remove(script);
-    fs::remove(out);
+    int status = 0;
+    std::vector<std::string> all = {"run"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto options = host::ParseRunArguments(all, err, status);
+    if (!options) throw std::runtime_error(err.str());
+    return *options;
 }
 
-BENCHMARK(Session)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// One session; fails the benchmark when the session does not run.
+host::SessionOutcome Session(benchmark::State& state, const host::SessionOptions& options) {
+    std::ostringstream log, err;
+    host::SessionOutcome outcome;
+    if (host::RunSession(options, log, err, &outcome) != 0) state.SkipWithError(err.str().c_str());
+    return outcome;
+}
+
+void WholeSession(benchmark::State& state, bench::DocumentSize size) {
+    const Generated& document = DocumentOf(size);
+    const auto options = Options({document.path.string(), "--script", (work / "bench.script").string(), "--out",
+                                  (work / (std::string(size.name) + ".out.sym")).string()});
+    double own = 0;
+    long calls = 0;
+    for (auto _ : state) {
+        const host::SessionOutcome outcome = Session(state, options);
+        own += outcome.commandSeconds;
+        calls = outcome.hostCalls;
+    }
+    state.counters["own"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
+    state.counters["calls"] = static_cast<double>(calls);
+    state.counters["least"] = static_cast<double>(document.leastHostCalls);
+}
+
+// The yardstick: the same file read and parsed, then written indented.
+void PlainLoadSave(benchmark::State& state, bench::DocumentSize size) {
+    const Generated& document = DocumentOf(size);
+    const fs::path out = work / (std::string(size.name) + ".plain.sym");
+    for (auto _ : state) {
+        std::ifstream in(document.path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto json = nlohmann::json::parse(text.str());
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << json.dump(2) << '\n';
+    }
+}
+
+// The command's own time at n custom attributes, for the complexity estimate.
+void Scaling(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Generated& document = DocumentOf(bench::Scaled(n));
+    const auto options = Options({document.path.string(), "--script", (work / "bench.script").string(), "--out",
+                                  (work / "scaled.out.sym").string()});
+    for (auto _ : state) state.SetIterationTime(Session(state, options).commandSeconds);
+    state.SetComplexityN(n);
+}
+
+void Batch(benchmark::State& state) {
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    const auto options = Options({(work / "library").string(), "--script", (work / "bench.script").string(), "--out",
+                                  (work / ("library-out-" + std::to_string(threads))).string()});
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (host::RunBatch(options, out, err, {threads, false}) != 0) state.SkipWithError(out.str().c_str());
+    }
+    state.counters["documents"] = benchmark::Counter(kBatchDocuments, benchmark::Counter::kIsRate);
+}
+
+// The peak resident memory of a whole `symprops run` process on the document.
+long PeakKilobytes(const fs::path& symprops, const fs::path& document) {
+    const std::string out = (work / "peak.out.sym").string(), script = (work / "bench.script").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(symprops.c_str(), "symprops", "run", document.c_str(), "--script", script.c_str(), "--out", out.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) std::cerr << run.benchmark_name() << ": " << run.error_message << '\n';
+            std::cerr << "  measured " << run.benchmark_name() << " after "
+                      << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count()
+                      << " s\n";
+            runs_[run.benchmark_name()] = run;
+        }
+    }
+    // By the name without the options Google Benchmark adds ("/min_time:0.500").
+    const Run& Get(const std::string& name) const {
+        for (const auto& [full, run] : runs_)
+            if (full == name || full.rfind(name + "/", 0) == 0) return run;
+        throw std::runtime_error("no run " + name);
+    }
+    const std::map<std::string, Run>& All() const { return runs_; }
+
+private:
+    std::map<std::string, Run> runs_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string Milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.3f ms" : "%.1f ms", seconds * 1e3);
+    return text;
+}
+
+const char* BigOName(benchmark::BigO o) {
+    switch (o) {
+        case benchmark::o1: return "O(1)";
+        case benchmark::oN: return "O(N)";
+        case benchmark::oNSquared: return "O(N^2)";
+        case benchmark::oNCubed: return "O(N^3)";
+        case benchmark::oLogN: return "O(log N)";
+        case benchmark::oNLogN: return "O(N log N)";
+        default: return "?";
+    }
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    work = fs::temp_directory_path() / ("symprops-bench-" + std::to_string(::getpid()));
+    fs::create_directories(work / "library");
+    std::ofstream(work / "bench.script") << kScript;
+    std::cerr << "generating " << kBatchDocuments << " small documents in " << work << '\n';
+    {
+        const std::string small = bench::MakeDocument(bench::kSmall).dump(2) + "\n";
+        for (int i = 0; i < kBatchDocuments; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "symbol%05d.sym", i);
+            std::ofstream(work / "library" / name) << small;
+        }
+    }
+
+    const bench::DocumentSize sizes[] = {bench::kSmall, bench::kLarge, bench::kHuge};
+    for (const auto& size : sizes) {
+        benchmark::RegisterBenchmark((std::string("Session/") + size.name).c_str(), WholeSession, size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
+        benchmark::RegisterBenchmark((std::string("PlainLoadSave/") + size.name).c_str(), PlainLoadSave, size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
+    }
+    benchmark::RegisterBenchmark("Scaling", Scaling)
+        ->Args({4000})->Args({8000})->Args({16000})->Args({32000})->Args({64000})
+        ->MinTime(0.2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    benchmark::RegisterBenchmark("Batch", Batch)->Arg(1)->Arg(cores)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const fs::path symprops = fs::read_symlink("/proc/self/exe").parent_path() / "symprops";
+    try {
+        std::printf("\n%-6s | %12s | %10s | %10s | %12s | %8s | %14s | %9s\n", "size", "command own", "host calls",
+                    "least", "calls/least", "peak MB", "plain load+save", "own/plain");
+        std::printf("-------|--------------|------------|------------|--------------|----------|-----------------|----------\n");
+        for (const auto& size : sizes) {
+            const auto& session = collector.Get(std::string("Session/") + size.name);
+            const auto& plain = collector.Get(std::string("PlainLoadSave/") + size.name);
+            const double own = session.counters.at("own").value;
+            const double calls = session.counters.at("calls").value, least = session.counters.at("least").value;
+            const double plainSeconds = plain.GetAdjustedRealTime() / 1e3;
+            const long peak = PeakKilobytes(symprops, DocumentOf(size).path);
+            std::printf("%-6s | %12s | %10.0f | %10.0f | %12.2f | %8.1f | %15s | %9.2f\n", size.name,
+                        Milliseconds(own).c_str(), calls, least, calls / least, peak / 1024.0,
+                        Milliseconds(plainSeconds).c_str(), own / plainSeconds);
+        }
+        const auto& bigO = collector.Get("Scaling/manual_time_BigO");
+        const auto& rms = collector.Get("Scaling/manual_time_RMS");
+        std::printf("\ncommand's own time from 4 000 to 64 000 custom attributes: %s, rms %.0f%%\n",
+                    BigOName(bigO.complexity), rms.GetAdjustedRealTime() * 100);
+        const auto& one = collector.Get("Batch/1");
+        const auto& all = collector.Get("Batch/" + std::to_string(cores));
+        const double oneRate = one.counters.at("documents").value, allRate = all.counters.at("documents").value;
+        std::printf("batch of %d small symbols: %.0f documents/s on %u cores, %.0f one after another: %.1fx (%.2f x cores)\n",
+                    kBatchDocuments, allRate, cores, oneRate, allRate / oneRate, allRate / oneRate / cores);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        for (const auto& [name, run] : collector.All()) std::cerr << "  ran " << name << '\n';
+        fs::remove_all(work);
+        return 1;
+    }
+    fs::remove_all(work);
+    return 0;
+}

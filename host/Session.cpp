@@ -11,6 +11,7 @@
 #include "platform/portable/PortableLocale.h"
 #include "base/Text.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
+    const auto commandStart = std::chrono::steady_clock::now();
     {
         SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
@@ -85,6 +87,10 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         }
         raiser->RaiseTerminate();
         instance.reset();
+    }
+    if (outcome) {
+        outcome->commandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart).count();
+        outcome->hostCalls = counter.Count();
     }
 
     if (driver.Failure()) {

@@ -31,8 +31,10 @@ struct SessionOptions {
 };
 
 struct SessionOutcome {
-    int reports = 0;       // failures handed to the error reporter
-    bool written = false;  // the document was saved
+    int reports = 0;           // failures handed to the error reporter
+    bool written = false;      // the document was saved
+    long hostCalls = 0;        // host member calls of the session
+    double commandSeconds = 0; // the command's own time: from creating the class to releasing it
 };
 
 // Exit status: 0 when the session ran (reported failures included), 2 for a
