@@ -64,14 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "set txtOnDoubleClick \" My.Dbl \"", " My.Dbl ", "", {{"2", kNull}, {"3", " My.Dbl "}}}),
     [](const testing::TestParamInfo<StandardCase>& info) { return std::string(info.param.name); });
 
-TEST(StandardActionsFailure, AnUnreadActionIsLeftAsStoredUntilTheUserChangesIt) {
+// A definition holding both actions, and one command attribute besides.
+Json BothActionsStored(const std::string& attribute, const std::string& value) {
     Json document = EmptyDocument();
-    document["attributes"] = Json::array({Str("_DoubleClickCommand", "Attr.Dbl")});
+    document["attributes"] = Json::array({Str(attribute, value)});
     document["symbolDefinition"]["standardActions"] = {{"2", "Stored.Prop"}, {"3", "Stored.Dbl"}};
+    return document;
+}
+
+TEST(StandardActionsFailure, AnUnreadActionIsLeftAsStoredUntilTheUserChangesIt) {
+    const Json document = BothActionsStored("_DoubleClickCommand", "Attr.Dbl");
     const std::string script = "tab 4\nclick cmdOK\n";
     const long call = HostCallNumber(document, script, "SymbolDefinition.GetStandardAction");
     ASSERT_GT(call, 0);
-    const std::vector<std::string> failing = {"--fail-at", std::to_string(call) + ":80070005"};
+    const std::vector<std::string> failing = {"--fail-at", std::to_string(call) + ":" + testing_session::kAccessDenied};
 
     // Neither action was read: Apply writes neither over what is stored.
     auto run = RunScripted(document, script, failing);
@@ -84,9 +90,7 @@ TEST(StandardActionsFailure, AnUnreadActionIsLeftAsStoredUntilTheUserChangesIt) 
 }
 
 TEST(StandardActionsFailure, AnInjectedEFailIsTakenForAMissingAction) {
-    Json document = EmptyDocument();
-    document["attributes"] = Json::array({Str("_PropertyChangeCommand", "Attr.Prop")});
-    document["symbolDefinition"]["standardActions"] = {{"2", "Stored.Prop"}, {"3", "Stored.Dbl"}};
+    const Json document = BothActionsStored("_PropertyChangeCommand", "Attr.Prop");
     const std::string script = "dump\n";
     const long call = HostCallNumber(document, script, "SymbolDefinition.GetStandardAction");
     const auto run = RunScripted(document, script, {"--fail-at", std::to_string(call)});
