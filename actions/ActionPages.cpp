@@ -1,10 +1,12 @@
-// The standard actions and custom actions tabs.
+// The standard actions tab and the custom actions tab.
+#include "actions/ActionPages.h"
+
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 
 namespace command {
 
-void DefineSymBehavior::BuildActionPages() {
+StandardActionsPage::StandardActionsPage(const PageContext& context) : PageBase(context) {
     fraProgrammaticIdentifiers.Move(120, 120, 6360, 3000);
     struct Row {
         forms::Label* label;
@@ -21,7 +23,9 @@ void DefineSymBehavior::BuildActionPages() {
     for (forms::Control* hidden : std::initializer_list<forms::Control*>{&lblRightClick, &txtOnRightClick, &lblOnModify,
                                                                         &txtOnModify})
         hidden->SetVisible(false);
+}
 
+CustomActionsPage::CustomActionsPage(const PageContext& context) : PageBase(context) {
     lblCustomActionName.Move(120, 150, 1800, 255);
     txtCustomActionName.Move(1980, 120, 2880, 315);
     cmdAdd.Move(5040, 120, 1440, 345);
@@ -32,10 +36,13 @@ void DefineSymBehavior::BuildActionPages() {
     mfgCustomActions.Move(120, 1440, 6360, 2820);
 }
 
-void DefineSymBehavior::PopulateStandardActions() {}
-void DefineSymBehavior::CreateStandardActions() {}
-void DefineSymBehavior::InitializeGrid() {}
-void DefineSymBehavior::PopulateCustomActionsGrid() {}
-void DefineSymBehavior::CreateCustomActions() {}
+// Filled by the standard actions tab.
+void StandardActionsPage::PopulateStandardActions() {}
+void StandardActionsPage::CreateStandardActions() {}
+
+// Filled by the custom actions tab.
+void CustomActionsPage::InitializeGrid() {}
+void CustomActionsPage::PopulateCustomActionsGrid() {}
+void CustomActionsPage::CreateCustomActions() {}
 
 }  // namespace command

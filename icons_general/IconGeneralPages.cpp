@@ -1,10 +1,12 @@
 // The icons tab and the general tab.
+#include "icons_general/IconGeneralPages.h"
+
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 
 namespace command {
 
-void DefineSymBehavior::BuildIconAndGeneralPages() {
+IconPage::IconPage(const PageContext& context) : PageBase(context) {
     optAutomaticIconGeneration.Move(120, 120, 6000, 300);
     optIconFromSheet.Move(120, 480, 6000, 300);
     optUseBitmap.Move(120, 840, 6000, 300);
@@ -17,7 +19,9 @@ void DefineSymBehavior::BuildIconAndGeneralPages() {
     optAutomaticIconGeneration.SetValue(true);
     cmdBitmapBrowse.SetEnabled(false);
     cmdLargeBitmapBrowse.SetEnabled(false);
+}
 
+GeneralPage::GeneralPage(const PageContext& context) : PageBase(context) {
     lblHelpFile.Move(120, 120, 6000, 255);
     txtHelpFile.Move(120, 390, 6360, 315);
     lblHelpContext.Move(120, 840, 6000, 255);
@@ -31,9 +35,12 @@ void DefineSymBehavior::BuildIconAndGeneralPages() {
     chkLinear.SetVisible(false);
 }
 
-void DefineSymBehavior::EnableDisableIconBitmapControls(bool) {}
-void DefineSymBehavior::ApplyIconProperties() {}
-void DefineSymBehavior::ReadHelpContext() {}
-void DefineSymBehavior::AddHelpContext() {}
+// Filled by the icons tab.
+void IconPage::EnableDisableIconBitmapControls(bool) {}
+void IconPage::ApplyIconProperties() {}
+
+// Filled by the general tab.
+void GeneralPage::ReadHelpContext() {}
+void GeneralPage::AddHelpContext() {}
 
 }  // namespace command

@@ -1,6 +1,7 @@
 #include "services/Registry.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "base/Failure.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
@@ -40,7 +41,7 @@ private:
 }  // namespace
 
 std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey, const std::string& valueName) {
-    return command::GuardResult("MRegistry::GetRegistryValueString()", std::string(), [&] {
+    return command::GuardResult(command::procedure::MRegistry_GetRegistryValueString, std::string(), [&] {
         platform::RegistryApi& registry = Registry();
         OpenedKey key(registry);
         // A key that does not open makes the size query below fail.
@@ -67,7 +68,7 @@ std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey
 }
 
 std::string GetHelpFileNameFromRegistry(const std::string& keyName) {
-    return command::GuardResult("MRegistry::GetHelpFileNameFromRegistry()", std::string(), [&] {
+    return command::GuardResult(command::procedure::MRegistry_GetHelpFileNameFromRegistry, std::string(), [&] {
         const std::string application = keyName.empty() ? "Planform.Application" : keyName;
         std::string file = GetRegistryValueString(platform::kHkeyLocalMachine,
                                                   kApplicationsKey + application + "\\Help\\HelpFile", "");

@@ -1,6 +1,7 @@
 #include "services/Resources.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "command/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/Locale.h"
@@ -22,7 +23,7 @@ platform::ModuleApi& Modules() {
 }  // namespace
 
 std::string GetResourceString(platform::Handle module, std::int32_t id) {
-    return command::GuardResult("MRegistry::GetResourceString()", std::string(), [&] {
+    return command::GuardResult(command::procedure::MRegistry_GetResourceString, std::string(), [&] {
         std::u16string text;
         const int length = Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
         if (length <= 0) return std::string();
@@ -66,7 +67,7 @@ LocaleFont FontForLocale(std::uint32_t lcid) {
 }
 
 void SetInternationalizeFont(forms::Form& target) {
-    command::Guard("MI18NUtilities:SetInternationalizeFont()", [&] {
+    command::Guard(command::procedure::MI18NUtilities_SetInternationalizeFont, [&] {
         auto& services = platform::Current();
         if (!services.ui || !services.locale) base::Raise(base::kObjectNotSet);
         const std::string face = services.ui->StockGuiFontFace();

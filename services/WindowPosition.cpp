@@ -1,6 +1,7 @@
 #include "services/WindowPosition.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "forms/Form.h"
 #include "base/Failure.h"
 #include "platform/Locale.h"
@@ -11,7 +12,7 @@ namespace services {
 // All in twips; every fractional value is rounded halves to even, as the
 // assignment of a division to a whole number always has been.
 void CenterForm(std::int64_t hWndParent, forms::Form& form) {
-    command::Guard("SymbolBehavior:DefineSymBehavior CenterForm", [&] {
+    command::Guard(command::procedure::SymbolBehavior_CenterForm, [&] {
         platform::ScreenApi* screen = platform::Current().screen;
         if (!screen) base::Raise(base::kObjectNotSet);
         const double tx = screen->TwipsPerPixelX();

@@ -145,6 +145,12 @@ private:
 std::wstring Wide(const std::string& utf8);
 std::string Narrow(const wchar_t* text, std::size_t length);
 std::string Narrow(const std::wstring& text);
+
+// The full path of a loaded module's file (the process's own executable for
+// nullptr), however long; empty when the system cannot give it.
+std::wstring ModuleFileName(HMODULE module);
+// The folder of that file, without a trailing separator.
+std::wstring ModuleFolder(HMODULE module);
 // A BSTR's whole text (SysStringLen: embedded NULs kept); "" for null.
 std::string FromBstr(BSTR text);
 
