@@ -42,11 +42,6 @@ bool IsBehaviorAttribute(const std::string& name) {
     return std::find(std::begin(kVocabulary), std::end(kVocabulary), name) != std::end(kVocabulary);
 }
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
 
 int Checked(bool value) { return value ? 1 : 0; }
 
@@ -116,8 +111,8 @@ BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
     txtAngle.Change = [this] {
         Guard(procedure::txtAngle_Change, [&] {
             dialog.EnableApplyButton();
-            if (Locale().IsNumeric(txtAngle.Text())) return;
-            if (auto* ui = platform::Current().ui) ui->MessageBox(Res(IDS_MSG_ANGLE_NOT_NUMBER), Res(IDS_MSG_TITLE), kMessageOkOnly);
+            if (platform::Locale().IsNumeric(txtAngle.Text())) return;
+            platform::Ui().MessageBox(Res(IDS_MSG_ANGLE_NOT_NUMBER), Res(IDS_MSG_TITLE), kMessageOkOnly);
             txtAngle.SetSelStart(0);
             txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
             txtAngle.SetFocus();
@@ -234,7 +229,7 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
                 } else if (name == "_RotateStep") {
                     const double stored = ToDouble(value);
-                    txtAngle.SetText(Locale().DoubleToText(stored * (180 / kPi)));
+                    txtAngle.SetText(platform::Locale().DoubleToText(stored * (180 / kPi)));
                     shownAngle_ = txtAngle.Text();
                     storedAngle_ = stored;
                 } else if (name == "_DoubleClickLabelPosition") {
@@ -261,7 +256,7 @@ void BehaviorPage::SetSymbolBehaviors() {
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
         // Converted before anything is removed: an angle that is not a number
         // leaves every stored behaviour as it was.
-        const double angle = Locale().TextToDouble(txtAngle.Text());
+        const double angle = platform::Locale().TextToDouble(txtAngle.Text());
 
         for (int n = dialog.symbolAttributes->Count(); n >= 1; --n) {
             Ref<Attribute> item = dialog.symbolAttributes->Item(n);
