@@ -14,6 +14,7 @@
 #include "services/Resources.h"
 
 #include <limits>
+#include <vector>
 
 namespace command {
 
@@ -40,6 +41,20 @@ std::int16_t Int16(int value) {
 }
 
 bool IsEFail(const base::Failure& failure) { return failure.number == base::kEFail; }
+
+struct StoredAction {
+    std::string name, progId;
+};
+
+// Empties the list of count entries the one way the host offers: by name,
+// first entry first.
+void EmptyList(CustomActionCollection& list, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i) {
+        const Ref<ActionCommand> first = list.Item(1);
+        if (!first) base::Raise(base::kObjectNotSet);
+        list.Remove(first->Name());
+    }
+}
 
 }  // namespace
 
@@ -206,16 +221,30 @@ void CustomActionsPage::CreateCustomActions() {
             return;
         }
         const std::int16_t lastRow = Int16(mfgCustomActions.Rows() - 1);
+        // What is stored, so that a rebuild that fails half-way puts it back
+        // rather than leave the symbol with part of its list.
+        std::vector<StoredAction> stored;
         const std::int16_t count = Int16(list->Count());
-        for (std::int16_t i = 0; i < count; ++i) {
-            const Ref<ActionCommand> first = list->Item(1);
-            if (!first) base::Raise(base::kObjectNotSet);
-            list->Remove(first->Name());
+        for (std::int16_t i = 1; i <= count; ++i) {
+            const Ref<ActionCommand> action = list->Item(i);
+            if (!action) base::Raise(base::kObjectNotSet);
+            stored.push_back({action->Name(), action->ProgId()});
         }
-        for (std::int16_t r = 1; r <= lastRow; ++r) {
-            const std::string& name = mfgCustomActions.TextMatrix(r, kNameColumn);
-            const std::string& progId = mfgCustomActions.TextMatrix(r, kProgIdColumn);
-            if (!name.empty() && !progId.empty()) list->Add(name, kCustomActionFlag, progId);
+        try {
+            EmptyList(*list, count);
+            for (std::int16_t r = 1; r <= lastRow; ++r) {
+                const std::string& name = mfgCustomActions.TextMatrix(r, kNameColumn);
+                const std::string& progId = mfgCustomActions.TextMatrix(r, kProgIdColumn);
+                if (!name.empty() && !progId.empty()) list->Add(name, kCustomActionFlag, progId);
+            }
+        } catch (...) {
+            try {
+                EmptyList(*list, Int16(list->Count()));
+                for (const StoredAction& action : stored) list->Add(action.name, kCustomActionFlag, action.progId);
+            } catch (...) {
+                // The first failure is the one reported.
+            }
+            throw;
         }
     });
 }

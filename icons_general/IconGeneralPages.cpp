@@ -20,12 +20,6 @@ namespace {
 
 constexpr char kBitmapFilter[] = "Pictures (*.bmp)|*.bmp";
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
-
 }  // namespace
 
 // ----------------------------------------------------------------------- icons
@@ -83,9 +77,7 @@ void IconPage::EnableDisableIconBitmapControls(bool enabled) {
 
 void IconPage::Browse(const char* procedure, std::string& path, forms::TextBox& box) {
     Guard(procedure, [&] {
-        auto* ui = platform::Current().ui;
-        if (!ui) base::Raise(base::kObjectNotSet);
-        const std::string chosen = ui->OpenFile(kBitmapFilter);
+        const std::string chosen = platform::Ui().OpenFile(kBitmapFilter);
         // A cancelled dialog keeps the user's earlier choice.
         if (chosen.empty()) return;
         path = chosen;
@@ -173,11 +165,11 @@ void GeneralPage::AddHelpContext() {
         // An empty box writes nothing: a stored help file is not cleared here.
         if (!txtHelpFile.Text().empty()) definition->SetHelpFile(txtHelpFile.Text());
         const std::string& context = txtHelpContext.Text();
-        if (context.empty() || !Locale().IsNumeric(context)) return;
+        if (context.empty() || !platform::Locale().IsNumeric(context)) return;
         // Read with the same conversion that judged the text numeric, so a
         // grouped "1,000" is a thousand; halves go to the even neighbour, and
         // a context beyond 32 bits fails here and is reported.
-        definition->SetHelpContext(platform::RoundToInt32(Locale().TextToDouble(context)));
+        definition->SetHelpContext(platform::RoundToInt32(platform::Locale().TextToDouble(context)));
     });
 }
 

@@ -201,6 +201,18 @@ TEST(CustomActionsGrid, ListNotReadWholeIsLeftAsStoredAndSaidSo) {
     EXPECT_EQ(run.Definition()["customActions"], kTwo);
 }
 
+TEST(CustomActionsGrid, RebuildThatFailsHalfWayPutsTheStoredListBack) {
+    Json document = EmptyDocument();
+    document["symbolDefinition"]["customActions"] = kTwo;
+    const std::string script = "tab 5\nset txtCustomActionName Close\nset txtCustomAction My.Close\nclick cmdAdd\n"
+                               "click cmdOK\n";
+    const long call = HostCallNumber(document, script, "CustomActionCollection.Add", 2);
+    ASSERT_GT(call, 0);
+    const auto run = RunScripted(document, script, {"--fail-at", std::to_string(call)});
+    EXPECT_EQ(run.Reports(), std::vector<std::string>{"tslSymbolBehavior.DefineSymBehavior CreateCustomActions"});
+    EXPECT_EQ(run.Definition()["customActions"], kTwo);
+}
+
 TEST(CustomActionsGrid, NoListInTheDocumentLeavesTheGridEmptyAndWritesNothing) {
     Json document = EmptyDocument();
     document["symbolDefinition"]["customActions"] = nullptr;
