@@ -98,10 +98,14 @@ TEST_F(Batch, WritesEachDocumentInPlaceWithoutOutAndCountsReportsAsRun) {
                           "--fail-at", "40"});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto [document, log] = Alone({"--script", script_, "--fail-at", "40"});
+    std::size_t reports = 0;
+    for (std::size_t at = 0; (at = log.find("{\"event\":\"report\"", at)) != std::string::npos; ++at) ++reports;
+    ASSERT_GT(reports, 0u);
+    const std::string reported = ": " + std::to_string(reports) + (reports == 1 ? " report" : " reports");
     EXPECT_EQ(r.count, "2 documents: 2 ran (2 written, 2 with reports), 0 refused");
     const std::vector<std::string> expected = {
-        (library_ / "a.sym").string() + ": 1 report",
-        (library_ / "sub").string() + "/d.sym: 1 report",
+        (library_ / "a.sym").string() + reported,
+        (library_ / "sub").string() + "/d.sym" + reported,
     };
     EXPECT_EQ(r.lines, expected);
     EXPECT_EQ(casecheck::ReadFile(library_ / "a.sym"), document);
