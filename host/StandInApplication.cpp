@@ -58,12 +58,16 @@ public:
 private:
     DimensionData& Dim() {
         if (!dimension_) NotSupported();
-        if (DimensionData* d = impl_.FindDimension(id_)) return *d;
+        if (impl_.doc.dimensions)
+            for (auto& d : *impl_.doc.dimensions)
+                if (d.id == id_) return d;
         HostFail(base::kEFail, "The dimension no longer exists");
     }
     VariableData& Var() {
         if (dimension_) NotSupported();
-        if (VariableData* v = impl_.FindVariable(id_)) return *v;
+        if (impl_.doc.variables)
+            for (auto& v : *impl_.doc.variables)
+                if (v.id == id_) return v;
         HostFail(base::kEFail, "The variable no longer exists");
     }
 
@@ -121,8 +125,13 @@ public:
     }
     std::string FormulaOf(const std::string& name) override {
         impl_.Tick("VariableTable.FormulaOf");
-        const std::string* formula = impl_.FormulaNamed(name);
-        return formula ? *formula : std::string();
+        if (impl_.doc.dimensions)
+            for (const auto& d : *impl_.doc.dimensions)
+                if (d.name == name) return d.formula;
+        if (impl_.doc.variables)
+            for (const auto& v : *impl_.doc.variables)
+                if (v.name == name) return v.formula;
+        return {};
     }
 
 private:
@@ -317,47 +326,12 @@ Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
 
 Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    if (FindDimension(*id)) return Dimension(*id);
-    if (FindVariable(*id)) return Variable(*id);
-    return nullptr;
-}
-
-// The index is made again when the list is not the one it was made from, or
-// when the entry it names no longer has the key; a key that is not in an
-// unchanged list is missing without a scan.
-template <class Item>
-Item* StandIn::Impl::Index<Item>::Find(std::vector<Item>& list, const std::string& key, bool byIdNotName) {
-    auto& positions = byIdNotName ? byId : byName;
-    auto keyOf = [&](const Item& item) -> const std::string& { return byIdNotName ? item.id : item.name; };
-    auto found = positions.find(key);
-    const bool current = data == list.data() && size == list.size();
-    if (current && found == positions.end()) return nullptr;
-    if (current && found->second < list.size() && keyOf(list[found->second]) == key) return &list[found->second];
-    data = list.data();
-    size = list.size();
-    byId.clear();
-    byName.clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        byId.emplace(list[i].id, i);  // the first of an id or name, as a scan finds it
-        byName.emplace(list[i].name, i);
-    }
-    found = positions.find(key);
-    return found == positions.end() ? nullptr : &list[found->second];
-}
-
-DimensionData* StandIn::Impl::FindDimension(const std::string& id) {
-    return doc.dimensions ? dimensionIndex_.Find(*doc.dimensions, id, true) : nullptr;
-}
-
-VariableData* StandIn::Impl::FindVariable(const std::string& id) {
-    return doc.variables ? variableIndex_.Find(*doc.variables, id, true) : nullptr;
-}
-
-const std::string* StandIn::Impl::FormulaNamed(const std::string& name) {
     if (doc.dimensions)
-        if (DimensionData* d = dimensionIndex_.Find(*doc.dimensions, name, false)) return &d->formula;
+        for (const auto& d : *doc.dimensions)
+            if (d.id == *id) return Dimension(*id);
     if (doc.variables)
-        if (VariableData* v = variableIndex_.Find(*doc.variables, name, false)) return &v->formula;
+        for (const auto& v : *doc.variables)
+            if (v.id == *id) return Variable(*id);
     return nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -49,24 +48,7 @@ struct StandIn::Impl {
 
     SymbolDefinitionData& Definition();
 
-    // The first dimension or variable of an id, nullptr when there is none;
-    // the formula of the first dimension, else variable, of a name.
-    DimensionData* FindDimension(const std::string& id);
-    VariableData* FindVariable(const std::string& id);
-    const std::string* FormulaNamed(const std::string& name);
-
 private:
-    // Position by id or name, so that reading every property of every
-    // dimension, or every parameter's target, stays linear in the document.
-    template <class Item>
-    struct Index {
-        const Item* data = nullptr;
-        std::size_t size = 0;
-        std::unordered_map<std::string, std::size_t> byId, byName;
-        Item* Find(std::vector<Item>& list, const std::string& key, bool byIdNotName);
-    };
-    Index<DimensionData> dimensionIndex_;
-    Index<VariableData> variableIndex_;
     std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
 };
 
