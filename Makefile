@@ -46,8 +46,10 @@ test: build mingw
 	ctest --preset native -j $(JOBS)
 	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
+# The table of whole sessions (bench/SessionBench.cpp), optimised
+# (RelWithDebInfo: -O2); the other bench_* programs run by hand.
 bench: build
-	@for b in $(NATIVE)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	$(NATIVE)/bin/bench_SessionBench
 
 asan: deps
 	cmake --preset native-asan >/dev/null

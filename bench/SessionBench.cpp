@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -142,23 +143,69 @@ void Batch(benchmark::State& state) {
     state.counters["documents"] = benchmark::Counter(kBatchDocuments, benchmark::Counter::kIsRate);
 }
 
-// The peak resident memory of a whole `symprops run` process on the document.
-long PeakKilobytes(const fs::path& symprops, const fs::path& document) {
-    const std::string out = (work / "peak.out.sym").string(), script = (work / "bench.script").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execl(symprops.c_str(), "symprops", "run", document.c_str(), "--script", script.c_str(), "--out", out.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+// The peak resident memory of whole `symprops run` processes. A child's
+// high-water mark starts from the image it was forked from, so the runs are
+// started by a small process forked before the benchmark grows: it reads a
+// document path a line and answers with the peak in kilobytes (-1 when the
+// run failed).
+class PeakMeter {
+public:
+    PeakMeter(const fs::path& symprops, const fs::path& script, const fs::path& out) {
+        int ask[2], answer[2];
+        if (::pipe(ask) != 0 || ::pipe(answer) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(answer[0]);
+            Serve(ask[0], answer[1], symprops, script, out);
+            ::_exit(0);
+        }
+        ::close(ask[0]);
+        ::close(answer[1]);
+        ask_ = ::fdopen(ask[1], "w");
+        answer_ = ::fdopen(answer[0], "r");
     }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
+    ~PeakMeter() {
+        std::fclose(ask_);
+        std::fclose(answer_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    long Kilobytes(const fs::path& document) {
+        std::fprintf(ask_, "%s\n", document.c_str());
+        std::fflush(ask_);
+        long kb = -1;
+        if (std::fscanf(answer_, "%ld", &kb) != 1) return -1;
+        return kb;
+    }
+
+private:
+    static void Serve(int askFd, int answerFd, const fs::path& symprops, const fs::path& script, const fs::path& out) {
+        FILE* ask = ::fdopen(askFd, "r");
+        FILE* answer = ::fdopen(answerFd, "w");
+        char line[4096];
+        while (std::fgets(line, sizeof line, ask)) {
+            line[std::strcspn(line, "\n")] = 0;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::execl(symprops.c_str(), "symprops", "run", line, "--script", script.c_str(), "--out", out.c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            const bool ran = child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+                             WEXITSTATUS(status) == 0;
+            std::fprintf(answer, "%ld\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L);
+            std::fflush(answer);
+        }
+    }
+
+    pid_t pid_ = -1;
+    FILE* ask_ = nullptr;
+    FILE* answer_ = nullptr;
+};
 
 class Collector : public benchmark::BenchmarkReporter {
 public:
@@ -177,6 +224,12 @@ public:
         for (const auto& [full, run] : runs_)
             if (full == name || full.rfind(name + "/", 0) == 0) return run;
         throw std::runtime_error("no run " + name);
+    }
+    // The complexity estimate of a family (bigO), or the spread of its fit.
+    const Run& Fit(const std::string& family, bool bigO) const {
+        for (const auto& [full, run] : runs_)
+            if (full.rfind(family + "/", 0) == 0 && (bigO ? run.report_big_o : run.report_rms)) return run;
+        throw std::runtime_error("no complexity estimate of " + family);
     }
     const std::map<std::string, Run>& All() const { return runs_; }
 
@@ -207,6 +260,8 @@ const char* BigOName(benchmark::BigO o) {
 
 int main(int argc, char** argv) {
     work = fs::temp_directory_path() / ("symprops-bench-" + std::to_string(::getpid()));
+    const fs::path symprops = fs::read_symlink("/proc/self/exe").parent_path() / "symprops";
+    PeakMeter peaks(symprops, work / "bench.script", work / "peak.out.sym");
     fs::create_directories(work / "library");
     std::ofstream(work / "bench.script") << kScript;
     std::cerr << "generating " << kBatchDocuments << " small documents in " << work << '\n';
@@ -230,18 +285,17 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("Scaling", Scaling)
         ->Args({4000})->Args({8000})->Args({16000})->Args({32000})->Args({64000})
-        ->MinTime(0.2)
+        ->Iterations(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Complexity();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    benchmark::RegisterBenchmark("Batch", Batch)->Arg(1)->Arg(cores)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Batch", Batch)->Arg(1)->Arg(cores)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    const fs::path symprops = fs::read_symlink("/proc/self/exe").parent_path() / "symprops";
     try {
         std::printf("\n%-6s | %12s | %10s | %10s | %12s | %8s | %14s | %9s\n", "size", "command own", "host calls",
                     "least", "calls/least", "peak MB", "plain load+save", "own/plain");
@@ -252,13 +306,13 @@ int main(int argc, char** argv) {
             const double own = session.counters.at("own").value;
             const double calls = session.counters.at("calls").value, least = session.counters.at("least").value;
             const double plainSeconds = plain.GetAdjustedRealTime() / 1e3;
-            const long peak = PeakKilobytes(symprops, DocumentOf(size).path);
+            const long peak = peaks.Kilobytes(DocumentOf(size).path);
             std::printf("%-6s | %12s | %10.0f | %10.0f | %12.2f | %8.1f | %15s | %9.2f\n", size.name,
                         Milliseconds(own).c_str(), calls, least, calls / least, peak / 1024.0,
                         Milliseconds(plainSeconds).c_str(), own / plainSeconds);
         }
-        const auto& bigO = collector.Get("Scaling/manual_time_BigO");
-        const auto& rms = collector.Get("Scaling/manual_time_RMS");
+        const auto& bigO = collector.Fit("Scaling", true);
+        const auto& rms = collector.Fit("Scaling", false);
         std::printf("\ncommand's own time from 4 000 to 64 000 custom attributes: %s, rms %.0f%%\n",
                     BigOName(bigO.complexity), rms.GetAdjustedRealTime() * 100);
         const auto& one = collector.Get("Batch/1");
