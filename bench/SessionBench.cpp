@@ -53,6 +53,7 @@ click cmdOK
 )";
 
 constexpr int kBatchDocuments = 10000;
+constexpr int kScalingSizes[] = {4000, 8000, 16000, 32000, 64000};
 
 fs::path work;  // the generated documents, removed at the end
 
@@ -215,7 +216,9 @@ public:
             if (run.error_occurred) std::cerr << run.benchmark_name() << ": " << run.error_message << '\n';
             std::cerr << "  measured " << run.benchmark_name() << " after "
                       << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count()
-                      << " s\n";
+                      << " s: " << run.GetAdjustedRealTime() << " " << benchmark::GetTimeUnitString(run.time_unit);
+            for (const auto& [name, counter] : run.counters) std::cerr << ", " << name << " " << counter.value;
+            std::cerr << '\n';
             runs_[run.benchmark_name()] = run;
         }
     }
@@ -242,18 +245,6 @@ std::string Milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, seconds < 0.01 ? "%.3f ms" : "%.1f ms", seconds * 1e3);
     return text;
-}
-
-const char* BigOName(benchmark::BigO o) {
-    switch (o) {
-        case benchmark::o1: return "O(1)";
-        case benchmark::oN: return "O(N)";
-        case benchmark::oNSquared: return "O(N^2)";
-        case benchmark::oNCubed: return "O(N^3)";
-        case benchmark::oLogN: return "O(log N)";
-        case benchmark::oNLogN: return "O(N log N)";
-        default: return "?";
-    }
 }
 
 }  // namespace
@@ -284,11 +275,13 @@ int main(int argc, char** argv) {
             ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
     }
     benchmark::RegisterBenchmark("Scaling", Scaling)
-        ->Args({4000})->Args({8000})->Args({16000})->Args({32000})->Args({64000})
-        ->Iterations(2)
+        ->Apply([](benchmark::internal::Benchmark* b) {
+            for (int n : kScalingSizes) b->Arg(n);
+        })
+        ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Complexity();
+        ->Complexity(benchmark::oN);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     benchmark::RegisterBenchmark("Batch", Batch)->Arg(1)->Arg(cores)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -311,10 +304,12 @@ int main(int argc, char** argv) {
                         Milliseconds(own).c_str(), calls, least, calls / least, peak / 1024.0,
                         Milliseconds(plainSeconds).c_str(), own / plainSeconds);
         }
-        const auto& bigO = collector.Fit("Scaling", true);
-        const auto& rms = collector.Fit("Scaling", false);
-        std::printf("\ncommand's own time from 4 000 to 64 000 custom attributes: %s, rms %.0f%%\n",
-                    BigOName(bigO.complexity), rms.GetAdjustedRealTime() * 100);
+        // Linear when the time per attribute stays flat and a straight line fits.
+        std::printf("\ncommand's own time per 1000 custom attributes (other items in proportion):");
+        for (int n : kScalingSizes)
+            std::printf(" %d: %.2f ms;", n, collector.Get("Scaling/" + std::to_string(n)).GetAdjustedRealTime() * 1000.0 / n);
+        std::printf("\nfit to O(N) from %d to %d: rms %.0f%%\n", kScalingSizes[0], kScalingSizes[std::size(kScalingSizes) - 1],
+                    collector.Fit("Scaling", false).GetAdjustedRealTime() * 100);
         const auto& one = collector.Get("Batch/1");
         const auto& all = collector.Get("Batch/" + std::to_string(cores));
         const double oneRate = one.counters.at("documents").value, allRate = all.counters.at("documents").value;
