@@ -53,12 +53,6 @@ T& Present(const Ref<T>& object) {
     return *object;
 }
 
-std::string PlainText(double value) {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return locale->DoubleToText(value);
-}
-
 // The document's stored parameters by target, each target with the first
 // entry that names it: read once, so that filling the grid does not compare
 // every row with every entry.
@@ -193,7 +187,7 @@ void ParameterPage::PopulateGrid() {
                         }
                     }
                     const auto units = DimensionUnits(o->DimensionType());
-                    grid.SetTextMatrix(r, kValueCol, units ? document->FormatValue(*units, o->Value()) : PlainText(o->Value()));
+                    grid.SetTextMatrix(r, kValueCol, units ? document->FormatValue(*units, o->Value()) : platform::Locale().DoubleToText(o->Value()));
                 } else {
                     grid.SetTextMatrix(r, kNameCol, o->VariableName());
                     const std::int32_t units = o->UnitsType();
