@@ -70,7 +70,6 @@ public:
             if (first_.emplace(identity, parameter).second) targets_.push_back(std::move(target));
         }
     }
-    bool Empty() const { return first_.empty(); }
     Ref<SymbolParameter> Of(const HostObject& object) const {
         const auto it = first_.find(object.Identity());
         return it == first_.end() ? nullptr : it->second;
@@ -377,8 +376,9 @@ void ParameterPage::cmdRemoveParameter_Click() {
         selectedParamRow = mfgSymParameters.Row();
         cboSymParameter.SetText("");
         // Locked rows too: a name the document binds to a driven dimension
-        // can be taken off it.
-        mfgSymParameters.SetTextMatrix(selectedParamRow, kParameterCol, "");
+        // can be taken off it. The header row keeps its title.
+        if (selectedParamRow >= mfgSymParameters.fixedRows)
+            mfgSymParameters.SetTextMatrix(selectedParamRow, kParameterCol, "");
     });
 }
 
