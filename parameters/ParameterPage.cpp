@@ -307,33 +307,32 @@ void ParameterPage::ShowRow(int row, const Ref<DimensionOrVariable>& object, boo
     cboSymParameter.SetText(mfgSymParameters.TextMatrix(row, kParameterCol));
 }
 
-void ParameterPage::mfgSymParameters_Click() {
-    dialog.parameterClickRunning = true;
-    Guard(procedure::mfgSymParameters_Click, [&] {
-        selectedParamRow = mfgSymParameters.Row();
-        const Ref<DimensionOrVariable> object = RowObject(selectedParamRow);
-        const bool isDimension = object && IsDimension(*object);
-        // A locked row leaves the boxes and the highlight as they were.
-        if (isDimension && !object->Constraint()) return;
-        ShowRow(selectedParamRow, object, isDimension);
-    });
-    dialog.parameterClickRunning = false;
-}
-
-void ParameterPage::mfgSymParameters_SelChange() {
-    dialog.parameterSelChangeRunning = true;
-    Guard(procedure::mfgSymParameters_SelChange, [&] {
+void ParameterPage::FollowCurrentRow(bool& running, const char* procedure, bool lockedRowShowsItsName) {
+    // The handler's own updates of the boxes are not the user's changes.
+    running = true;
+    Guard(procedure, [&] {
         selectedParamRow = mfgSymParameters.Row();
         const Ref<DimensionOrVariable> object = RowObject(selectedParamRow);
         const bool isDimension = object && IsDimension(*object);
         if (isDimension && !object->Constraint()) {
-            txtName.SetText(mfgSymParameters.TextMatrix(selectedParamRow, kNameCol));
-            cboSymParameter.SetText("");
+            // A locked row leaves the highlight as it was.
+            if (lockedRowShowsItsName) {
+                txtName.SetText(mfgSymParameters.TextMatrix(selectedParamRow, kNameCol));
+                cboSymParameter.SetText("");
+            }
             return;
         }
         ShowRow(selectedParamRow, object, isDimension);
     });
-    dialog.parameterSelChangeRunning = false;
+    running = false;
+}
+
+void ParameterPage::mfgSymParameters_Click() {
+    FollowCurrentRow(dialog.parameterClickRunning, procedure::mfgSymParameters_Click, false);
+}
+
+void ParameterPage::mfgSymParameters_SelChange() {
+    FollowCurrentRow(dialog.parameterSelChangeRunning, procedure::mfgSymParameters_SelChange, true);
 }
 
 void ParameterPage::mfgSymParameters_GotFocus() {

@@ -54,7 +54,10 @@ private:
     // The object of grid row `row`; empty for the header, a row beyond the
     // arrays or an element that could not be read.
     Ref<DimensionOrVariable> RowObject(int row) const;
-    // The highlight and the two boxes follow the grid's current row.
+    // The click and the selection change: the selected row becomes the
+    // grid's current row, and the highlight and the two boxes follow it
+    // unless it is locked.
+    void FollowCurrentRow(bool& running, const char* procedure, bool lockedRowShowsItsName);
     void ShowRow(int row, const Ref<DimensionOrVariable>& object, bool isDimension);
     // The combo's text into column 4 of the selected row, unless some row
     // holds that name already or the row is locked.
