@@ -82,6 +82,9 @@ void Control::SetMousePointer(int pointer) {
     Notify(Prop::Pointer);
 }
 
+int Control::TabIndex() const { return form_.TabIndexOf(this); }
+void Control::SetTabIndex(int v) { form_.SetTabIndexOf(this, v); }
+
 void Control::SetFocus() {
     if (!focusable_ || !Usable()) base::Raise(base::kInvalidProcedureCall);
     form_.SetFocusTo(this);
@@ -172,12 +175,19 @@ void TextBox::SetSelLength(int length) {
     Notify(Prop::Selection);
 }
 
+// The caret moves past the inserted text before Change runs: a selection
+// the handler makes (the whole text, after a warning) is then the one the
+// next key replaces.
 void TextBox::ReplaceSelection(const std::string& text) {
     const std::string next = Splice(text_, selStart_, selLength_, text);
     const int caret = selStart_ + base::CharCount(text);
-    SetText(next);
+    const bool changed = next != text_;
+    text_ = next;
     selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
+    if (changed) Notify(Prop::Text);
+    Notify(Prop::Selection);
+    if (changed) Fire(Change);
 }
 
 // ---------------------------------------------------------------- combo box
@@ -219,13 +229,17 @@ void ComboBox::SetText(const std::string& text) {
         return;
     }
     if (text_ == text) return;
-    text_ = text;
-    const auto it = std::find(items_.begin(), items_.end(), text);
-    listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    AssignText(text);
     selStart_ = std::min(selStart_, base::CharCount(text_));
     selLength_ = 0;
     Notify(Prop::Text);
     Fire(Change);
+}
+
+void ComboBox::AssignText(const std::string& text) {
+    text_ = text;
+    const auto it = std::find(items_.begin(), items_.end(), text);
+    listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void ComboBox::SetSelStart(int start) {
@@ -235,13 +249,19 @@ void ComboBox::SetSelStart(int start) {
 
 void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_); }
 
+// As a text box's: the caret is placed before Change runs.
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
     const std::string next = Splice(text_, selStart_, selLength_, text);
     const int caret = selStart_ + base::CharCount(text);
-    SetText(next);
+    const bool changed = next != text_;
+    if (changed) AssignText(next);
     selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
+    if (changed) {
+        Notify(Prop::Text);
+        Fire(Change);
+    }
 }
 
 // ------------------------------------------------- labels, frames, buttons

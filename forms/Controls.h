@@ -87,8 +87,9 @@ public:
     bool CanFocus() const { return focusable_; }
     void SetFocus();
 
-    int TabIndex() const { return tabIndex_; }
-    void SetTabIndex(int v) { tabIndex_ = v; }
+    // The place in the form's tab order, from 0.
+    int TabIndex() const;
+    void SetTabIndex(int v);
 
     // Events. Only the model fires them.
     Handler Click, Change, GotFocus, LostFocus, SelChange;
@@ -115,7 +116,6 @@ private:
     Font font_;
     int mousePointer_ = kPointerDefault;
     int mouseIcon_ = 0;
-    int tabIndex_ = 0;
 };
 
 class CheckBox : public Control {
@@ -189,6 +189,7 @@ public:
     void ReplaceSelection(const std::string& text);
 
 private:
+    void AssignText(const std::string& text);
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;
