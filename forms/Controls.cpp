@@ -92,8 +92,16 @@ void Control::SetFocus() {
 
 // ---------------------------------------------------------------- check box
 
+Captioned::Captioned(Form& form, std::string name, Kind kind, Control* container)
+    : Control(form, std::move(name), kind, container), caption_(Name()) {}
+
+void Captioned::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
 CheckBox::CheckBox(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::CheckBox, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::CheckBox, container) {
     focusable_ = true;
 }
 
@@ -105,15 +113,10 @@ void CheckBox::SetValue(int value) {
     Fire(Click);
 }
 
-void CheckBox::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
-
 // ------------------------------------------------------------ option button
 
 OptionButton::OptionButton(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::OptionButton, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::OptionButton, container) {
     focusable_ = true;
 }
 
@@ -131,11 +134,6 @@ void OptionButton::SetValue(bool value) {
         }
     }
     Fire(Click);
-}
-
-void OptionButton::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
 }
 
 // ----------------------------------------------------------------- text box
@@ -267,29 +265,14 @@ void ComboBox::ReplaceSelection(const std::string& text) {
 // ------------------------------------------------- labels, frames, buttons
 
 Label::Label(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Label, container), caption_(Name()) {}
-
-void Label::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
+    : Captioned(form, std::move(name), Kind::Label, container) {}
 
 Frame::Frame(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Frame, container), caption_(Name()) {}
-
-void Frame::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
+    : Captioned(form, std::move(name), Kind::Frame, container) {}
 
 Button::Button(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Button, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::Button, container) {
     focusable_ = true;
-}
-
-void Button::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
 }
 
 InvisibleControl::InvisibleControl(Form& form, std::string name) : Control(form, std::move(name), Kind::Invisible) {
