@@ -173,7 +173,10 @@ std::shared_ptr<StandInBasicCommand> StandIn::NewBasicCommand() {
     return std::make_shared<StandInBasicCommand>(impl_->application, impl_->counter);
 }
 
-const DocumentData& StandIn::Document() const { return impl_->doc; }
+const DocumentData& StandIn::Document() const {
+    impl_->SettleCustomActions();
+    return impl_->doc;
+}
 
 int StandIn::Reports() const { return impl_->reports; }
 

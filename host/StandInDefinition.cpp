@@ -34,13 +34,13 @@ public:
     explicit StandInCustomActions(Impl& impl) : impl_(impl) {}
     int Count() override {
         impl_.Tick("CustomActionCollection.Count");
-        return static_cast<int>(List().size());
+        return static_cast<int>(List().size() - impl_.customActionsGone);
     }
     Ref<ActionCommand> Item(int index) override {
         impl_.Tick("CustomActionCollection.Item");
         auto& list = List();
-        if (index < 1 || index > static_cast<int>(list.size())) BadIndex();
-        const CustomAction& a = list[static_cast<std::size_t>(index - 1)];
+        if (index < 1 || index > static_cast<int>(list.size() - impl_.customActionsGone)) BadIndex();
+        const CustomAction& a = list[impl_.customActionsGone + static_cast<std::size_t>(index - 1)];
         return std::make_shared<StandInActionCommand>(impl_, a.name, a.progId);
     }
     void Add(const std::string& name, std::int32_t, const std::string& progId) override {
@@ -50,9 +50,12 @@ public:
     void Remove(const std::string& name) override {
         impl_.Tick("CustomActionCollection.Remove");
         auto& list = List();
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->name == name) {
-                list.erase(it);
+        for (std::size_t i = impl_.customActionsGone; i < list.size(); ++i)
+            if (list[i].name == name) {
+                if (i == impl_.customActionsGone)
+                    ++impl_.customActionsGone;
+                else
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
     }
@@ -211,6 +214,14 @@ private:
 };
 
 }  // namespace
+
+void StandIn::Impl::SettleCustomActions() {
+    if (customActionsGone && doc.symbolDefinition && doc.symbolDefinition->customActions) {
+        auto& list = *doc.symbolDefinition->customActions;
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(customActionsGone));
+    }
+    customActionsGone = 0;
+}
 
 Ref<SymbolDefinition> MakeSymbolDefinition(Impl& impl) { return std::make_shared<StandInSymbolDefinition>(impl); }
 

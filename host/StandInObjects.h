@@ -85,6 +85,12 @@ struct StandIn::Impl {
 
     SymbolDefinitionData& Definition();
 
+    // Custom actions removed from the front of the definition's list stay in
+    // place, uncounted, until the document is asked for: emptying the list
+    // one first item at a time stays linear.
+    std::size_t customActionsGone = 0;
+    void SettleCustomActions();
+
 private:
     std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
     PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;

@@ -163,6 +163,25 @@ TEST_F(StandInTest, CustomActionsRemoveTheFirstOfAName) {
     EXPECT_EQ(actions->Item(2)->Name(), "Flip");
 }
 
+// Emptying the list from the front, a middle removal, and the document as
+// it is saved: the list the collection showed.
+TEST_F(StandInTest, CustomActionsEmptiedFromTheFrontAreGoneFromTheDocument) {
+    auto actions = Def()->CustomActions();
+    for (const char* name : {"A", "B", "C"}) actions->Add(name, 1, std::string("My.") + name);
+    actions->Remove(actions->Item(1)->Name());
+    actions->Remove(actions->Item(1)->Name());
+    actions->Remove("B");
+    ASSERT_EQ(actions->Count(), 2);
+    EXPECT_EQ(actions->Item(1)->Name(), "A");
+    EXPECT_EQ(actions->Item(2)->Name(), "C");
+    EXPECT_EQ(FailureNumber([&] { actions->Item(3); }), base::kSubscriptOutOfRange);
+    std::vector<std::string> saved;
+    for (const auto& a : *standIn->Document().symbolDefinition->customActions) saved.push_back(a.name + "=" + a.progId);
+    EXPECT_EQ(saved, (std::vector<std::string>{"A=My.A", "C=My.C"}));
+    actions->Remove("A");
+    EXPECT_EQ(actions->Item(1)->ProgId(), "My.C");
+}
+
 TEST_F(StandInTest, FormatValueShowsLengthsAnglesAndPlainNumbers) {
     struct Case {
         std::int32_t units;
