@@ -138,6 +138,13 @@ std::string ToLower(const std::string& text) {
     return out;
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ToLower(a) == ToLower(b); }
+// Character by character, without making the lower-case copies: a list
+// searched for a name compares every row.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (Lower(Decode(a, i)) != Lower(Decode(b, j))) return false;
+    return i == a.size() && j == b.size();
+}
 
 }  // namespace base
