@@ -172,6 +172,13 @@ std::string RefusalLine(const std::string& document, std::string message) {
     return message.compare(0, document.size(), document) == 0 ? message : document + ": " + message;
 }
 
+// Takes a session's log when the batch keeps none: every write succeeds.
+class Discard : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -221,7 +228,8 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
 
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        std::ostream discard(nullptr);
+        Discard nowhere;
+        std::ostream discard(&nowhere);
         for (std::size_t i; (i = next++) < documents.size();) {
             SessionOptions one = options;
             one.document = documents[i];
@@ -239,8 +247,13 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
                 }
                 status = RunSession(one, one.log ? static_cast<std::ostream&>(logFile) : discard, problems, &outcome,
                                     registry.get());
+                if (one.log) {
+                    logFile.close();
+                    if (!logFile && status == 0) throw std::runtime_error(*one.log + ": the session log cannot be written");
+                }
             } catch (const std::exception& e) {
                 problems << e.what() << '\n';
+                status = 2;
             }
             std::string line;
             if (status != 0)
