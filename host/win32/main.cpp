@@ -253,6 +253,11 @@ int wmain(int argc, wchar_t** argv) {
     int status = 0;
     const auto options = host::ParseRunArguments(args, std::cerr, status);
     if (!options) return status;
+    // One COM session a process: batches run natively, in symprops.
+    if (options->documents.size() > 1) {
+        std::cerr << "bad argument: symhost.exe runs one document a process; run batches with symprops\n";
+        return 2;
+    }
 
     std::ofstream logFile;
     if (options->log) {
