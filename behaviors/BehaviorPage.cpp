@@ -42,11 +42,6 @@ bool IsBehaviorAttribute(const std::string& name) {
     return std::find(std::begin(kVocabulary), std::end(kVocabulary), name) != std::end(kVocabulary);
 }
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
 
 int Checked(bool value) { return value ? 1 : 0; }
 
@@ -116,8 +111,8 @@ BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
     txtAngle.Change = [this] {
         Guard(procedure::txtAngle_Change, [&] {
             dialog.EnableApplyButton();
-            if (Locale().IsNumeric(txtAngle.Text())) return;
-            if (auto* ui = platform::Current().ui) ui->MessageBox(Res(IDS_MSG_ANGLE_NOT_NUMBER), Res(IDS_MSG_TITLE), kMessageOkOnly);
+            if (platform::Locale().IsNumeric(txtAngle.Text())) return;
+            platform::Ui().MessageBox(Res(IDS_MSG_ANGLE_NOT_NUMBER), Res(IDS_MSG_TITLE), kMessageOkOnly);
             txtAngle.SetSelStart(0);
             txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
             txtAngle.SetFocus();
@@ -232,7 +227,7 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     const double v = ToDouble(value);
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
                 } else if (name == "_RotateStep") {
-                    txtAngle.SetText(Locale().DoubleToText(ToDouble(value) * (180 / kPi)));
+                    txtAngle.SetText(platform::Locale().DoubleToText(ToDouble(value) * (180 / kPi)));
                 } else if (name == "_DoubleClickLabelPosition") {
                     const double v = ToDouble(value);
                     if (v == 0) optTop.SetValue(true);
@@ -257,7 +252,7 @@ void BehaviorPage::SetSymbolBehaviors() {
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
         // Converted before anything is removed: an angle that is not a number
         // leaves every stored behaviour as it was.
-        const double angle = Locale().TextToDouble(txtAngle.Text());
+        const double angle = platform::Locale().TextToDouble(txtAngle.Text());
 
         for (int n = dialog.symbolAttributes->Count(); n >= 1; --n) {
             Ref<Attribute> item = dialog.symbolAttributes->Item(n);

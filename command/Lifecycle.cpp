@@ -30,9 +30,7 @@ constexpr int kMessageOkOnly = 0;
 std::optional<int> StoredTwips(const std::string& text) {
     if (text.empty()) return std::nullopt;
     try {
-        auto* locale = platform::Current().locale;
-        if (!locale) return std::nullopt;
-        return platform::RoundToInt32(locale->TextToDouble(text));
+        return platform::RoundToInt32(platform::Locale().TextToDouble(text));
     } catch (const base::Failure&) {
         return std::nullopt;
     }
@@ -126,8 +124,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         if (document) {
             symbolDocument = base::ToLower(base::LastChars(document->DocumentFileName(), 4)) == ".sym";
             if (!symbolDocument) {
-                auto* ui = platform::Current().ui;
-                if (ui) ui->MessageBox(Res(IDS_MSG_NOT_SYMBOL_DOCUMENT), Res(IDS_MSG_TITLE), kMessageOkOnly);
+                platform::Ui().MessageBox(Res(IDS_MSG_NOT_SYMBOL_DOCUMENT), Res(IDS_MSG_TITLE), kMessageOkOnly);
             }
         }
 
@@ -273,9 +270,8 @@ void DefineSymBehavior::Form_QueryUnload(int& cancel, int unloadMode) {
 
 void DefineSymBehavior::HideTheForm() {
     Guard(procedure::HideTheForm, [&] {
-        auto* screen = platform::Current().screen;
-        if (!screen || !hostApplication) base::Raise(base::kObjectNotSet);
-        screen->PlaceBehind(hostApplication->MainWindowHandle(), WindowHandle());
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
+        platform::Screen().PlaceBehind(hostApplication->MainWindowHandle(), WindowHandle());
         Hide();
     });
 }

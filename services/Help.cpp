@@ -16,10 +16,8 @@ void DefineSymBehavior::cmdHelp_Click() {
         const std::int32_t topic = TabHelpContext(tabSymBehavior.SelectedIndex());
         if (!hostApplication) base::Raise(base::kObjectNotSet);
         helpFilePath = services::GetHelpFileNameFromRegistry(hostApplication->RegistryKeyName());
-        auto* ui = platform::Current().ui;
-        if (!ui) base::Raise(base::kObjectNotSet);
         const forms::Control* caller = ActiveControl();
-        ui->HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
+        platform::Ui().HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
     });
 }
 

@@ -17,11 +17,6 @@ constexpr std::uint32_t kReadAccess = 0x20009;
 constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr const char* kApplicationsKey = "Software\\Tessaly\\Applications\\";
 
-platform::RegistryApi& Registry() {
-    auto* registry = platform::Current().registry;
-    if (!registry) base::Raise(base::kObjectNotSet);
-    return *registry;
-}
 
 // Closes an opened key on every way out.
 class OpenedKey {
@@ -42,7 +37,7 @@ private:
 
 std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey, const std::string& valueName) {
     return command::GuardResult(command::procedure::MRegistry_GetRegistryValueString, std::string(), [&] {
-        platform::RegistryApi& registry = Registry();
+        platform::RegistryApi& registry = platform::Registry();
         OpenedKey key(registry);
         // A key that does not open makes the size query below fail.
         registry.OpenKey(root, subKey, kReadAccess, key.handle);
@@ -80,7 +75,7 @@ std::string GetHelpFileNameFromRegistry(const std::string& keyName) {
 
 bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::string& value, const std::string& name) {
     try {
-        platform::RegistryApi& registry = Registry();
+        platform::RegistryApi& registry = platform::Registry();
         OpenedKey key(registry);
         if (registry.CreateKey(root, subKey, kAllAccess, key.handle) != platform::kErrorSuccess) return false;
         // REG_SZ data as RegSetValueExW takes it: UTF-16LE with the terminator.
