@@ -28,12 +28,6 @@ constexpr int kKeyUp = 38;
 constexpr int kKeyDown = 40;
 constexpr int kAltMask = 4;
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
-
 void SelectAll(forms::TextBox& box) {
     if (box.Text().empty()) return;
     box.SetSelStart(0);
@@ -114,8 +108,8 @@ bool AttributePage::ValidateAttribute(const std::string& valueText, const std::s
     return GuardResult(procedure::Attributes_ValidateAttribute, false, [&] {
         if (typeName == typeNameText) return true;
         // The same readings the write makes.
-        if (typeName == typeNameNumber || typeName == typeNameCurrency) return Locale().IsNumeric(valueText);
-        if (typeName == typeNameDate) return Locale().IsDate(valueText);
+        if (typeName == typeNameNumber || typeName == typeNameCurrency) return platform::Locale().IsNumeric(valueText);
+        if (typeName == typeNameDate) return platform::Locale().IsDate(valueText);
         if (typeName == typeNameBoolean) return valueText == boolTextFalse || valueText == boolTextTrue;
         return false;
     });
@@ -139,7 +133,7 @@ std::string AttributePage::FieldValueText() const {
 // not take. A Yes/No entry is always valid.
 bool AttributePage::FieldsValid() {
     if (cboType.Text() == typeNameBoolean || ValidateAttribute(txtValue.Text(), cboType.Text())) return true;
-    if (auto* ui = platform::Current().ui) ui->MessageBox(Res(IDS_MSG_VALUE_NOT_VALID), kDefaultTitle, kMessageOkOnly);
+    platform::Ui().MessageBox(Res(IDS_MSG_VALUE_NOT_VALID), kDefaultTitle, kMessageOkOnly);
     return false;
 }
 

@@ -32,12 +32,6 @@ constexpr char kSymbolAttr[] = "SymbolAttr";
 
 bool IsBehaviorName(const std::string& name) { return !name.empty() && name[0] == '_'; }
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
-
 // The integer when the text is exactly how a 32-bit integer prints: an
 // optional "-", digits without a leading zero, nothing else.
 std::optional<std::int32_t> CanonicalInt32(const std::string& text) {
@@ -145,13 +139,13 @@ void AttributePage::ReadCustomProperties() {
 
 std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
     if (typeText == typeNameText) return Variant::Str(valueText);
-    if (typeText == typeNameDate) return Variant::Date(Locale().TextToDate(valueText));
+    if (typeText == typeNameDate) return Variant::Date(platform::Locale().TextToDate(valueText));
     if (typeText == typeNameNumber) {
         if (const auto whole = CanonicalInt32(valueText)) return Variant::I4(*whole);
-        return Variant::R8(Locale().TextToDouble(valueText));
+        return Variant::R8(platform::Locale().TextToDouble(valueText));
     }
     if (typeText == typeNameBoolean) return Variant::Bool(valueText == boolTextTrue);
-    if (typeText == typeNameCurrency) return Variant::Cy(Locale().TextToCurrency(valueText));
+    if (typeText == typeNameCurrency) return Variant::Cy(platform::Locale().TextToCurrency(valueText));
     return std::nullopt;
 }
 
