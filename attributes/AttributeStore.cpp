@@ -108,15 +108,10 @@ void AttributePage::ReadCustomProperties() {
 
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
-        std::unordered_set<std::string> listed;
-        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
-
         for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
             if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
-            if (IsBehaviorName(name)) continue;
-            listed.insert(name);
-            append(name, *attribute);
+            if (!IsBehaviorName(name)) append(name, *attribute);
         }
 
         if (!dialog.hostApplication) return;
@@ -127,7 +122,12 @@ void AttributePage::ReadCustomProperties() {
         if (!sets) base::Raise(base::kObjectNotSet);
         Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
         if (!set) base::Raise(base::kObjectNotSet);
-        for (const Ref<DefinitionAttribute>& attribute : set->Enumerate()) {
+        const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
+        if (items.empty()) return;
+        std::unordered_set<std::string> listed;
+        listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
+        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
+        for (const Ref<DefinitionAttribute>& attribute : items) {
             if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
             // The behaviour store's attribute wins over a same-named one here.
@@ -185,7 +185,9 @@ void AttributePage::WriteCustomProperties() {
         // How many stored attributes carry each name, read once.
         std::unordered_map<std::string, int> stored;
         if (!written.empty() || !unwritten.empty()) {
-            for (const Ref<Attribute>& attribute : store.Enumerate()) {
+            const std::vector<Ref<Attribute>> items = store.Enumerate();
+            stored.reserve(items.size());
+            for (const Ref<Attribute>& attribute : items) {
                 if (!attribute) base::Raise(base::kObjectNotSet);
                 ++stored[attribute->Name()];
             }
