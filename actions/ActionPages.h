@@ -21,9 +21,14 @@ public:
     forms::Label lblOnModify{form_, "lblOnModify", &fraProgrammaticIdentifiers};
     forms::TextBox txtOnModify{form_, "txtOnModify", &fraProgrammaticIdentifiers};
 
-    // To be filled by the standard actions tab.
     void PopulateStandardActions();
     void CreateStandardActions();
+
+    // Property-change (2) and double-click (3) actions whose stored value
+    // could not be read: Apply leaves them as stored until the user changes
+    // their box, so that a failed reading never clears them.
+    bool propertyChangeUnread = true;
+    bool doubleClickUnread = true;
 };
 
 class CustomActionsPage : public PageBase {
@@ -39,10 +44,20 @@ public:
     forms::Button cmdRemove{form_, "cmdRemove", frame_};
     forms::Grid mfgCustomActions{form_, "mfgCustomActions", 2, 3, frame_};
 
-    // To be filled by the custom actions tab.
     void InitializeGrid();
     void PopulateCustomActionsGrid();
     void CreateCustomActions();
+    void cmdAdd_Click();
+    void cmdModify_Click();
+    void cmdRemove_Click();
+
+    // False until the stored list has been read whole: Apply then leaves the
+    // stored list as it is rather than rebuild it from a partial grid.
+    bool listRead = false;
+
+private:
+    // Copies the cells of the selection's end row into the two boxes.
+    void CopySelectedRow(const char* procedure);
 };
 
 }  // namespace command

@@ -198,6 +198,7 @@ void BehaviorPage::ReadSymbolBehaviors() {
         };
 
         bool canMirrorPresent = false;
+        shownAngle_.clear();
         for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
             if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
@@ -227,7 +228,10 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     const double v = ToDouble(value);
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
                 } else if (name == "_RotateStep") {
-                    txtAngle.SetText(platform::Locale().DoubleToText(ToDouble(value) * (180 / kPi)));
+                    const double stored = ToDouble(value);
+                    txtAngle.SetText(platform::Locale().DoubleToText(stored * (180 / kPi)));
+                    shownAngle_ = txtAngle.Text();
+                    storedAngle_ = stored;
                 } else if (name == "_DoubleClickLabelPosition") {
                     const double v = ToDouble(value);
                     if (v == 0) optTop.SetValue(true);
@@ -266,7 +270,10 @@ void BehaviorPage::SetSymbolBehaviors() {
         if (chkMirror.Value() == 0) set.Add("_CanMirror", Variant::Bool(false));
         if (cboOutput.ListIndex() != 0)
             set.Add("_Output", Variant::I2(static_cast<std::int16_t>(cboOutput.ListIndex())));
-        if (angle != 90) set.Add("_RotateStep", Variant::R8(angle * (kPi / 180)));
+        // An angle the user left as it was shown is written back as it was
+        // stored: its text holds only fifteen digits of the value.
+        const bool unchanged = !shownAngle_.empty() && txtAngle.Text() == shownAngle_;
+        if (angle != 90) set.Add("_RotateStep", Variant::R8(unchanged ? storedAngle_ : angle * (kPi / 180)));
         set.Add("_GlueToTarget", Variant::Bool(chkGlueToTarget.Value() == 1));
         if (chkIsLabel.Value() == 1) {
             set.Remove("_Output");

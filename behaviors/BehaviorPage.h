@@ -4,6 +4,8 @@
 
 #include "command/Page.h"
 
+#include <string>
+
 namespace command {
 
 class BehaviorPage : public PageBase {
@@ -37,6 +39,11 @@ public:
     void WriteHonorLayerDisplay();
     void chkIsLabel_Click();
     void chkAllowRotationByRelationships_Click();
+
+private:
+    // The stored rotation step and the text it was shown as.
+    std::string shownAngle_;
+    double storedAngle_ = 0;
 };
 
 }  // namespace command

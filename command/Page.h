@@ -24,6 +24,13 @@ public:
     PageBase& operator=(const PageBase&) = delete;
 
 protected:
+    // The two plain reactions of a page's text boxes and options: a Change
+    // (or Click) that only marks the dialog changed, and a GotFocus that
+    // selects the whole text when there is one. Each is reported under its
+    // own identifying text.
+    void MarkChangeOn(forms::Control& control, const char* procedure);
+    void SelectAllOnFocus(forms::TextBox& box, const char* procedure);
+
     DefineSymBehavior& dialog;
     forms::Form& form_;
     forms::Frame* frame_;

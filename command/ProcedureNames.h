@@ -154,6 +154,7 @@ inline constexpr char mfgCustomActions_SelChange[] = "tslSymbolBehavior.DefineSy
 inline constexpr char txtCustomActionName_Change[] = "tslSymbolBehavior.DefineSymBehavior txtCustomActionName_Change ";
 inline constexpr char txtCustomActionName_GotFocus[] = "tslSymbolBehavior.DefineSymBehavior txtCustomActionName_GotFocus ";
 inline constexpr char txtCustomAction_Change[] = "tslSymbolBehavior.DefineSymBehavior txtCustomAction_Change ";
+inline constexpr char txtCustomAction_GotFocus[] = "tslSymbolBehavior.DefineSymBehavior txtCustomAction_GotFocus ";
 
 // --------------------------------------------------------- the icons tab
 inline constexpr char ApplyIconProperties[] = "tslSymbolBehavior.DefineSymBehavior ApplyIconProperties";

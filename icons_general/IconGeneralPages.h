@@ -24,9 +24,12 @@ public:
     // The files last chosen with the Browse buttons.
     std::string smallBitmapPath, largeBitmapPath;
 
-    // To be filled by the icons tab.
     void EnableDisableIconBitmapControls(bool enabled);
     void ApplyIconProperties();
+
+private:
+    // Browse: the file-open dialog for one of the two sizes.
+    void Browse(const char* procedure, std::string& path, forms::TextBox& box);
 };
 
 class GeneralPage : public PageBase {
@@ -41,7 +44,6 @@ public:
     forms::TextBox txtDescription{form_, "txtDescription", frame_};
     forms::CheckBox chkLinear{form_, "chkLinear", frame_};
 
-    // To be filled by the general tab.
     void ReadHelpContext();
     void AddHelpContext();
 };

@@ -99,6 +99,7 @@
 #define IDS_ACTION_ADD              1125
 #define IDS_MODIFY                  1126  // also the attribute editor
 #define IDS_REMOVE                  1127  // also the attribute editor's Delete
+#define IDS_MSG_CUSTOM_ACTIONS_UNREAD 1170  // reported when Apply leaves an unread list as stored
 
 // -------------------------------------------------------------- the icons tab
 #define IDS_ICON_AUTOMATIC          1113

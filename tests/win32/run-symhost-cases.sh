@@ -47,6 +47,7 @@ SKIPPED=""
 unix_locale() {
     case $1 in
         1033|0x409|0x0409) echo en_US.UTF-8 ;;
+        1031|0x407|0x0407) echo de_DE.UTF-8 ;;
         1041|0x411|0x0411) echo ja_JP.UTF-8 ;;
         *) echo "" ;;
     esac
