@@ -11,15 +11,9 @@
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 #include "command/ProcedureNames.h"
+#include "forms/UserInput.h"
 
 namespace command {
-
-namespace {
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kModifierMask = 7;  // shift, ctrl, alt
-constexpr int kAltOnly = 4;
-}  // namespace
 
 void AttributePage::WireDragSurfaces() {
     lvwCustomProps.MouseDown = [this](const forms::MouseArgs& a) { lvwCustomProps_MouseDown(a); };
@@ -205,7 +199,7 @@ void AttributePage::lvwCustomProps_MouseUp(const forms::MouseArgs& args) {
 
 void AttributePage::lvwCustomProps_KeyDown(int keyCode, int shift) {
     Guard(procedure::Attributes_lvwCustomProps_KeyDown, [&] {
-        if ((shift & kModifierMask) != kAltOnly) return;
+        if ((shift & (forms::kShiftMask | forms::kCtrlMask | forms::kAltMask)) != forms::kAltMask) return;
         const int row = lvwCustomProps.CurrentRow();
         if (row == 0) return;
         if (keyCode == kKeyUp && row > 1) MoveRow(row, row - 1);

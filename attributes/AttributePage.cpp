@@ -12,6 +12,7 @@
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
+#include "forms/UserInput.h"
 #include "resources/StringIds.h"
 #include "services/Resources.h"
 
@@ -24,9 +25,6 @@ namespace {
 constexpr int kMessageOkOnly = 0;
 // The project's title: what a message box shows when it is given none.
 constexpr char kDefaultTitle[] = "tslSymbolBehavior";
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kAltMask = 4;
 
 void SelectAll(forms::TextBox& box) {
     if (box.Text().empty()) return;
@@ -90,7 +88,7 @@ AttributePage::AttributePage(const PageContext& context) : PageBase(context) {
     lvwCustomProps.GotFocus = [this] { ChooseRow(procedure::lvwCustomProps_GotFocus); };
     lvwCustomProps.KeyUp = [this](int keyCode, int shift) {
         // Alt with an arrow moves the row instead (KeyDown).
-        if ((keyCode == kKeyUp || keyCode == kKeyDown) && !(shift & kAltMask)) ChooseRow(procedure::lvwCustomProps_KeyUp);
+        if ((keyCode == kKeyUp || keyCode == kKeyDown) && !(shift & forms::kAltMask)) ChooseRow(procedure::lvwCustomProps_KeyUp);
     };
     lvwCustomProps.KeyDown = [this](int keyCode, int shift) { lvwCustomProps_KeyDown(keyCode, shift); };
     WireDragSurfaces();

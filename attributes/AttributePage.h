@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace command {
@@ -43,6 +44,13 @@ public:
     // False once a reading of the list failed part-way: the list then does
     // not hold every custom attribute, and writing it back would lose the rest.
     bool readComplete = true;
+    // Stored values that their texts do not bring back exactly, by name:
+    // written back as stored while the row keeps the texts it was read with.
+    struct InexactValue {
+        std::string valueText, typeText;
+        Variant value;
+    };
+    std::unordered_map<std::string, InexactValue> inexactValues;
 
     // The store (AttributeStore.cpp).
     void ReadCustomProperties();
@@ -52,6 +60,8 @@ public:
     // for a type text that is none of the five. Throws Failure when the
     // text does not convert.
     std::optional<Variant> RowValue(const std::string& valueText, const std::string& typeText);
+    void RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                           const std::string& typeText);
 
     // The editor (AttributePage.cpp).
     void ChangeControlState();
@@ -71,6 +81,9 @@ public:
     void lvwCustomProps_KeyDown(int keyCode, int shift);
 
 private:
+    // The arrow keys that choose a row, and with Alt move it.
+    static constexpr int kKeyUp = 38;
+    static constexpr int kKeyDown = 40;
     // The steps of choosing a row, shared by Click, GotFocus and KeyUp.
     void ChooseRow(const char* procedure);
     // Add and Modify on a found row: validates, then sets its type and value.

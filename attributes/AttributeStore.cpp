@@ -98,7 +98,9 @@ void AttributePage::ReadCustomProperties() {
             const Variant value = attribute.Value();
             valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
         } else if (typeText) {
-            valueText = ToText(attribute.Value());
+            const Variant value = attribute.Value();
+            valueText = ToText(value);
+            RememberIfInexact(name, value, valueText, *typeText);
         }
         // A type outside the five shows no value: the list cannot write it
         // back, and the write leaves it where it is.
@@ -137,6 +139,21 @@ void AttributePage::ReadCustomProperties() {
     });
 }
 
+// A double or a date whose text reads back as a slightly different value
+// (the text shows 15 digits, or whole seconds) is remembered, so that a row
+// the user leaves alone is written back with exactly the stored value.
+void AttributePage::RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                                      const std::string& typeText) {
+    if (value.vt != vtR8 && value.vt != vtDate) return;
+    try {
+        const auto reread = RowValue(valueText, typeText);
+        if (reread && *reread == value) return;
+    } catch (const base::Failure&) {
+        // Remembered too: the text alone would not bring the value back.
+    }
+    inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
+}
+
 std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
     if (typeText == typeNameText) return Variant::Str(valueText);
     if (typeText == typeNameDate) return Variant::Date(platform::Locale().TextToDate(valueText));
@@ -172,8 +189,15 @@ void AttributePage::WriteCustomProperties() {
             const std::string valueText = lvwCustomProps.SubItem(r, 1);
             const std::string typeText = lvwCustomProps.SubItem(r, 2);
             try {
-                if (auto value = RowValue(valueText, typeText)) written.push_back({&name, std::move(*value)});
-                else unwritten.insert(name);
+                if (auto value = RowValue(valueText, typeText)) {
+                    const auto exact = inexactValues.find(name);
+                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
+                        exact->second.typeText == typeText && exact->second.value.vt == value->vt)
+                        value = exact->second.value;
+                    written.push_back({&name, std::move(*value)});
+                } else {
+                    unwritten.insert(name);
+                }
             } catch (const base::Failure& failure) {
                 throw base::Failure(failure.number, base::kOwnSource,
                                     "The value \"" + valueText + "\" of the custom attribute \"" + name +
