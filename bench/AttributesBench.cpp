@@ -92,6 +92,8 @@ void OpenTabAndApply(benchmark::State& state) {
     state.counters["commandShare"] = command / loadSave;
 }
 
-BENCHMARK(OpenTabAndApply)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTabAndApply)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A few runs at the largest size, where one is at the mercy of the machine's load.
+BENCHMARK(OpenTabAndApply)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -187,6 +187,13 @@ Ref<DefinitionAttributeSets> MakeDefinitionAttributeSets(Impl& impl) {
 
 void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     *this = AttributeTable();
+    // Room for the session to write every attribute back once without
+    // moving the table: a session typically removes and adds them all.
+    const std::size_t room = 2 * attributes.size() + 64;
+    slots_.reserve(room);
+    liveMarks_.reserve(room);
+    nextNamed_.reserve(room);
+    tree_.reserve(room + 1);
     byName_.reserve(attributes.size());
     for (auto& a : attributes) Add(std::move(a));
 }
