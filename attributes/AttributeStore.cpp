@@ -145,12 +145,15 @@ void AttributePage::ReadCustomProperties() {
 void AttributePage::RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
                                       const std::string& typeText) {
     if (value.vt != vtR8 && value.vt != vtDate) return;
+    std::optional<Variant> reread;
     try {
-        const auto reread = RowValue(valueText, typeText);
-        if (reread && *reread == value) return;
+        reread = RowValue(valueText, typeText);
     } catch (const base::Failure&) {
-        // Remembered too: the text alone would not bring the value back.
+        return;  // the write refuses such a text anyway
     }
+    // A text written as another type (5.0 shows as 5, a whole number) is
+    // written as that type.
+    if (!reread || reread->vt != value.vt || *reread == value) return;
     inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
 }
 
@@ -172,6 +175,15 @@ void AttributePage::WriteCustomProperties() {
         if (!readComplete) {
             ReportOwnFailure(procedure::Attributes_WriteCustomProperties,
                              "The custom attributes could not all be read, so they are left as they are.");
+            return;
+        }
+        // Without the localized texts (no resource library) the type names
+        // are all alike, and a row's type text would no longer say its type.
+        const std::unordered_set<std::string> names = {typeNameText, typeNameDate, typeNameNumber, typeNameBoolean,
+                                                       typeNameCurrency};
+        if (names.size() != 5) {
+            ReportOwnFailure(procedure::Attributes_WriteCustomProperties,
+                             "The attribute type names are not all different, so the custom attributes are left as they are.");
             return;
         }
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
