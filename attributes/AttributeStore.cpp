@@ -103,9 +103,10 @@ void AttributePage::ReadCustomProperties() {
             RememberIfInexact(name, value, valueText, *typeText);
         }
         // A type outside the five shows no value: the list cannot write it
-        // back, and the write leaves it where it is.
-        lvwCustomProps.SetSubItem(row, 1, valueText);
+        // back, and the write leaves it where it is. (The type goes in first
+        // only so that the row's sub-items are made at once.)
         if (typeText) lvwCustomProps.SetSubItem(row, 2, *typeText);
+        lvwCustomProps.SetSubItem(row, 1, valueText);
     };
 
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
