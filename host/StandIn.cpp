@@ -21,13 +21,8 @@ void BadIndex() { HostFail(base::kSubscriptOutOfRange, "Subscript out of range")
 
 StandIn::Impl::Impl(DocumentData document, CallCounter& counter_, session::SessionLog& log_, StandInOptions options_)
     : doc(std::move(document)), counter(counter_), log(log_), options(std::move(options_)) {
-    SyncKeys();
-}
-
-void StandIn::Impl::SyncKeys() {
-    if (attributeKeys.size() == doc.attributes.size()) return;
-    attributeKeys.clear();
-    for (std::size_t i = 0; i < doc.attributes.size(); ++i) attributeKeys.push_back(NewKey());
+    attributes.Load(std::move(doc.attributes));
+    doc.attributes.clear();
 }
 
 SymbolDefinitionData& StandIn::Impl::Definition() {
@@ -174,6 +169,7 @@ std::shared_ptr<StandInBasicCommand> StandIn::NewBasicCommand() {
 }
 
 const DocumentData& StandIn::Document() const {
+    impl_->doc.attributes = impl_->attributes.Live();
     impl_->SettleCustomActions();
     return impl_->doc;
 }
