@@ -267,9 +267,13 @@ int main(int argc, char** argv) {
 
     const bench::DocumentSize sizes[] = {bench::kSmall, bench::kLarge, bench::kHuge};
     for (const auto& size : sizes) {
-        benchmark::RegisterBenchmark((std::string("Session/") + size.name).c_str(), WholeSession, size)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
+        // The huge document's runs take a second or more: three of them, averaged.
+        auto* session = benchmark::RegisterBenchmark((std::string("Session/") + size.name).c_str(), WholeSession, size)
+                            ->Unit(benchmark::kMillisecond);
+        if (size.attributes > 50000)
+            session->Iterations(3);
+        else
+            session->MinTime(0.5);
         benchmark::RegisterBenchmark((std::string("PlainLoadSave/") + size.name).c_str(), PlainLoadSave, size)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
