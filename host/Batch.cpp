@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace host {
@@ -267,7 +268,14 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, documents.size()));
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (unsigned t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than cores still run every document
+        }
+    }
+    if (workers.empty()) work();
     {
         std::unique_lock lock(mutex);
         // Redrawn ten times a second at most, however fast documents go.
