@@ -67,7 +67,9 @@ std::vector<std::string> Documents(const std::vector<std::string>& arguments) {
         const bool separated = argument.back() == '/' || argument.back() == '\\';
         for (const std::string& name : names) documents.push_back(argument + (separated ? "" : "/") + name);
     }
-    if (documents.empty()) throw BadArgument("no symbol documents in " + arguments.front());
+    // Only folders give no documents: the first is named, as a single run names it.
+    if (documents.empty())
+        throw BadArgument(arguments.front() + ": cannot be read (a folder), and it holds no symbol documents (.sym files)");
     return documents;
 }
 
