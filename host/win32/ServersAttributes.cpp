@@ -22,15 +22,10 @@ enum : DISPID { kItem = DISPID_VALUE, kCount = 1, kAdd = 3, kRemove = 4, kAttach
 enum : DISPID { kValue = DISPID_VALUE, kName = 1, kValueType = 3 };
 
 template <class Primary, const GUID& PrimaryIid, class NativeT>
-class DualServer : public TypedServer<NativeT, Primary>, public ISupportErrorInfo {
+class DualServer : public Server<NativeT, Primary, ISupportErrorInfo> {
 public:
-    using TypedServer<NativeT, Primary>::TypedServer;
+    using Server<NativeT, Primary, ISupportErrorInfo>::Server;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        return Server<Primary>::QueryInterface(iid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return Server<Primary>::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Server<Primary>::Release(); }
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
         return iid == PrimaryIid ? S_OK : S_FALSE;
     }
@@ -73,18 +68,14 @@ public:
         return TranslateCurrentException();
     }
 
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Value", kValue}, {L"Name", kName}, {L"ValueType", kValueType}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        switch (id) {
-        case kValue: return Return(r, n_.Value());
-        case kName: return Return(r, n_.Name());
-        case kValueType: return Return(r, static_cast<std::int32_t>(n_.ValueType()));
-        }
-        NoMember();
+private:
+    Members Table() const override {
+        static const Member<Attribute> members[] = {
+            {L"Value", kValue, [](auto& c) { Return(c.r, c.n.Value()); }},
+            {L"Name", kName, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"ValueType", kValueType, [](auto& c) { Return(c.r, static_cast<std::int32_t>(c.n.ValueType())); }},
+        };
+        return members;
     }
 };
 
@@ -153,46 +144,42 @@ public:
     HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override try {
         if (!enumerator) return E_POINTER;
         *enumerator = nullptr;
-        *enumerator = Enumerate().detach();
+        *enumerator = EnumeratorOf(B(), n_.Enumerate()).detach();
         return S_OK;
     } catch (...) {
         return TranslateCurrentException();
     }
 
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", kItem},     {L"Count", kCount},
-                                       {L"Add", kAdd},       {L"Remove", kRemove},
-                                       {L"AttachDocument", kAttachDocument}, {L"_NewEnum", DISPID_NEWENUM},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        switch (id) {
-        case kCount: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case kItem: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case kAdd: a.Need(2); return Return(r, Wrap(B(), n_.Add(a.Str(0), a.Var(1))));
-        case kRemove: {
-            a.Need(1);
-            const VARIANT v = a.Value(0);
-            if (V_VT(&v) == VT_BSTR || V_VT(&v) == (VT_BYREF | VT_BSTR)) return n_.Remove(a.Str(0));
-            return n_.RemoveAt(a.Long(0));
-        }
-        case kAttachDocument: {
-            a.Need(1);
-            return n_.AttachDocument(std::dynamic_pointer_cast<HostDocument>(a.Object(0)));
-        }
-        case DISPID_NEWENUM:
-            if (r) {
-                V_VT(r) = VT_UNKNOWN;
-                V_UNKNOWN(r) = Enumerate().detach();
-            }
-            return;
-        }
-        NoMember();
+private:
+    Members Table() const override {
+        static const Member<AttributeSet> members[] = {
+            ItemMember<AttributeSet>(kItem),
+            CountMember<AttributeSet>(kCount),
+            {L"Add", kAdd,
+             [](auto& c) {
+                 c.a.Need(2);
+                 Return(c.r, Wrap(c.b, c.n.Add(c.a.Str(0), c.a.Var(1))));
+             }},
+            {L"Remove", kRemove,
+             [](auto& c) {
+                 c.a.Need(1);
+                 const VARIANT v = c.a.Value(0);
+                 if (V_VT(&v) == VT_BSTR || V_VT(&v) == (VT_BYREF | VT_BSTR)) return c.n.Remove(c.a.Str(0));
+                 c.n.RemoveAt(c.a.Long(0));
+             }},
+            {L"AttachDocument", kAttachDocument,
+             [](auto& c) {
+                 c.a.Need(1);
+                 c.n.AttachDocument(std::dynamic_pointer_cast<HostDocument>(c.a.Object(0)));
+             }},
+            {L"_NewEnum", DISPID_NEWENUM,
+             [](auto& c) {
+                 if (c.r) Return(c.r, EnumeratorOf(c.b, c.n.Enumerate()));
+             }},
+        };
+        return members;
     }
 
-private:
     static std::int32_t Position(const VARIANT& index) {
         platform::win32::Variant position;
         const HRESULT hr = VariantChangeType(position.get(), const_cast<VARIANT*>(&index), 0, VT_I4);
@@ -203,12 +190,6 @@ private:
         IHostAttribute* out = nullptr;
         if (attribute) attribute->QueryInterface(contract::IID_IHostAttribute, reinterpret_cast<void**>(&out));
         return out;
-    }
-    com_ptr<IUnknown> Enumerate() {
-        std::vector<com_ptr<IDispatch>> items;
-        for (const auto& item : n_.Enumerate()) items.push_back(Wrap(B(), item));
-        com_ptr<IEnumVARIANT> enumerator = MakeEnumerator(std::move(items));
-        return com_ptr<IUnknown>::attach(enumerator.detach());
     }
 };
 
