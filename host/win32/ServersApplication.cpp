@@ -28,10 +28,7 @@ class ApplicationServer : public Server<HostApplication> {
                  Return(c.r, Wrap(c.b, c.n.GetHighlightSet(which)));
              }},
             {L"SetCommandButtonState", M::SetCommandButtonState,
-             [](auto& c) {
-                 c.a.Need(2);
-                 c.n.SetCommandButtonState(c.a.Long(0), c.a.Bool(1));
-             }},
+             [](auto& c) { c.a.Need(2); c.n.SetCommandButtonState(c.a.Long(0), c.a.Bool(1)); }},
             {L"RegistryKeyName", M::RegistryKeyName, [](auto& c) { Return(c.r, c.n.RegistryKeyName()); }},
         };
         return members;
@@ -49,10 +46,7 @@ class DocumentServer : public Server<HostDocument> {
             {L"SymbolDefinition", M::SymbolDefinition, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetSymbolDefinition())); }},
             {L"VariableTable", M::VariableTable, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetVariableTable())); }},
             {L"FormatValue", M::FormatValue,
-             [](auto& c) {
-                 c.a.Need(2);
-                 Return(c.r, c.n.FormatValue(c.a.Long(0), c.a.Double(1)));
-             }},
+             [](auto& c) { c.a.Need(2); Return(c.r, c.n.FormatValue(c.a.Long(0), c.a.Double(1))); }},
         };
         return members;
     }
@@ -108,11 +102,7 @@ class HighlightSetServer : public Server<HighlightSet> {
     using Server::Server;
     Members Table() const override {
         static const Member<HighlightSet> members[] = {
-            {L"Add", C::HighlightSet::Add,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.Add(c.a.Object(0));
-             }},
+            {L"Add", C::HighlightSet::Add, [](auto& c) { c.a.Need(1); c.n.Add(c.a.Object(0)); }},
             {L"Clear", C::HighlightSet::Clear, [](auto& c) { c.n.Clear(); }},
         };
         return members;
@@ -175,11 +165,7 @@ class VariableTableServer : public Server<VariableTable> {
                  if (object && !target) target = std::make_shared<ForeignDimension>();
                  Return(c.r, c.n.NameOf(target));
              }},
-            {L"FormulaOf", FormulaOf,
-             [](auto& c) {
-                 c.a.Need(1);
-                 Return(c.r, c.n.FormulaOf(c.a.Str(0)));
-             }},
+            {L"FormulaOf", FormulaOf, [](auto& c) { c.a.Need(1); Return(c.r, c.n.FormulaOf(c.a.Str(0))); }},
         };
         return members;
     }

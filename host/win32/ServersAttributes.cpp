@@ -21,6 +21,18 @@ namespace {
 enum : DISPID { kItem = DISPID_VALUE, kCount = 1, kAdd = 3, kRemove = 4, kAttachDocument = 5 };
 enum : DISPID { kValue = DISPID_VALUE, kName = 1, kValueType = 3 };
 
+// A vtable getter: no place for the result is E_POINTER; the place is
+// cleared before the native call, whose failure travels as its HRESULT.
+template <class T, class Get>
+HRESULT Give(T* out, Get&& get) try {
+    if (!out) return E_POINTER;
+    *out = T{};
+    *out = get();
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
 template <class Primary, const GUID& PrimaryIid, class NativeT>
 class DualServer : public Server<NativeT, Primary, ISupportErrorInfo> {
 public:
@@ -43,29 +55,14 @@ class AttributeServer : public DualServer<IHostAttribute, contract::IID_IHostAtt
 public:
     using DualServer::DualServer;
 
-    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override try {
-        if (!name) return E_POINTER;
-        *name = nullptr;
-        *name = Bstr(n_.Name()).release();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
+        return Give(name, [&] { return Bstr(n_.Name()).release(); });
     }
-    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* value) override try {
-        if (!value) return E_POINTER;
-        VariantInit(value);
-        *value = platform::win32::ToVariant(n_.Value());
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* value) override {
+        return Give(value, [&] { return platform::win32::ToVariant(n_.Value()); });
     }
-    HRESULT STDMETHODCALLTYPE get_ValueType(long* type) override try {
-        if (!type) return E_POINTER;
-        *type = 0;
-        *type = n_.ValueType();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_ValueType(long* type) override {
+        return Give(type, [&] { return static_cast<long>(n_.ValueType()); });
     }
 
 private:
@@ -99,22 +96,11 @@ class AttributeSetServer : public DualServer<IHostAttributeSet, contract::IID_IH
 public:
     using DualServer::DualServer;
 
-    HRESULT STDMETHODCALLTYPE get_Count(long* count) override try {
-        if (!count) return E_POINTER;
-        *count = 0;
-        *count = n_.Count();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Count(long* count) override {
+        return Give(count, [&] { return static_cast<long>(n_.Count()); });
     }
-    HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IHostAttribute** item) override try {
-        if (!item) return E_POINTER;
-        *item = nullptr;
-        const std::int32_t position = Position(index);
-        *item = AsAttribute(Wrap(B(), n_.Item(position)));
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IHostAttribute** item) override {
+        return Give(item, [&] { return AsAttribute(Wrap(B(), n_.Item(Position(index)))); });
     }
     HRESULT STDMETHODCALLTYPE Add(BSTR name, VARIANT value, IHostAttribute** added) override try {
         if (added) *added = nullptr;
@@ -141,13 +127,8 @@ public:
     } catch (...) {
         return TranslateCurrentException();
     }
-    HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override try {
-        if (!enumerator) return E_POINTER;
-        *enumerator = nullptr;
-        *enumerator = EnumeratorOf(B(), n_.Enumerate()).detach();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override {
+        return Give(enumerator, [&]() -> IUnknown* { return EnumeratorOf(B(), n_.Enumerate()).detach(); });
     }
 
 private:
@@ -155,11 +136,7 @@ private:
         static const Member<AttributeSet> members[] = {
             ItemMember<AttributeSet>(kItem),
             CountMember<AttributeSet>(kCount),
-            {L"Add", kAdd,
-             [](auto& c) {
-                 c.a.Need(2);
-                 Return(c.r, Wrap(c.b, c.n.Add(c.a.Str(0), c.a.Var(1))));
-             }},
+            {L"Add", kAdd, [](auto& c) { c.a.Need(2); Return(c.r, Wrap(c.b, c.n.Add(c.a.Str(0), c.a.Var(1)))); }},
             {L"Remove", kRemove,
              [](auto& c) {
                  c.a.Need(1);
@@ -168,14 +145,8 @@ private:
                  c.n.RemoveAt(c.a.Long(0));
              }},
             {L"AttachDocument", kAttachDocument,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.AttachDocument(std::dynamic_pointer_cast<HostDocument>(c.a.Object(0)));
-             }},
-            {L"_NewEnum", DISPID_NEWENUM,
-             [](auto& c) {
-                 if (c.r) Return(c.r, EnumeratorOf(c.b, c.n.Enumerate()));
-             }},
+             [](auto& c) { c.a.Need(1); c.n.AttachDocument(std::dynamic_pointer_cast<HostDocument>(c.a.Object(0))); }},
+            {L"_NewEnum", DISPID_NEWENUM, [](auto& c) { if (c.r) Return(c.r, EnumeratorOf(c.b, c.n.Enumerate())); }},
         };
         return members;
     }

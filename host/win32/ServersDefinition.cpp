@@ -22,37 +22,22 @@ class SymbolDefinitionServer : public Server<SymbolDefinition> {
             {L"HelpContext", M::HelpContext, [](auto& c) { Return(c.r, c.n.HelpContext()); },
              [](auto& c) { c.n.SetHelpContext(c.a.Long(0)); }},
             {L"SetStandardAction", M::SetStandardAction,
-             [](auto& c) {
-                 c.a.Need(3);
-                 c.n.SetStandardAction(c.a.Long(0), c.a.Long(1), c.a.Str(2));
-             }},
+             [](auto& c) { c.a.Need(3); c.n.SetStandardAction(c.a.Long(0), c.a.Long(1), c.a.Str(2)); }},
             {L"GetStandardAction", M::GetStandardAction,
-             [](auto& c) {
-                 c.a.Need(1);
-                 Return(c.r, Wrap(c.b, c.n.GetStandardAction(c.a.Long(0))));
-             }},
+             [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.GetStandardAction(c.a.Long(0)))); }},
             {L"CustomActionCollection", M::CustomActionCollection,
              [](auto& c) { Return(c.r, Wrap(c.b, c.n.CustomActions())); }},
             {L"SymbolParameterCollection", M::SymbolParameterCollection,
              [](auto& c) { Return(c.r, Wrap(c.b, c.n.SymbolParameters())); }},
             {L"AutomaticIcon", M::AutomaticIcon, nullptr, [](auto& c) { c.n.SetAutomaticIcon(c.a.Bool(0)); }},
             {L"SetIconBitmaps", M::SetIconBitmaps,
-             [](auto& c) {
-                 c.a.Need(2);
-                 c.n.SetIconBitmaps(c.a.Str(0), c.a.Str(1));
-             }},
+             [](auto& c) { c.a.Need(2); c.n.SetIconBitmaps(c.a.Str(0), c.a.Str(1)); }},
             {L"CreateIconFromSheet", M::CreateIconFromSheet,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.CreateIconFromSheet(c.a.Object(0));
-             }},
+             [](auto& c) { c.a.Need(1); c.n.CreateIconFromSheet(c.a.Object(0)); }},
             {L"HonorLayerDisplay", M::HonorLayerDisplay, [](auto& c) { Return(c.r, c.n.HonorLayerDisplay()); },
              [](auto& c) { c.n.SetHonorLayerDisplay(c.a.Bool(0)); }},
             {L"HasAttributeSet", M::HasAttributeSet,
-             [](auto& c) {
-                 c.a.Need(1);
-                 ReturnBool(c.r, c.n.HasAttributeSet(c.a.Str(0)));
-             }},
+             [](auto& c) { c.a.Need(1); ReturnBool(c.r, c.n.HasAttributeSet(c.a.Str(0))); }},
             {L"AttributeSets", M::AttributeSets, [](auto& c) { Return(c.r, Wrap(c.b, c.n.AttributeSets())); }},
         };
         return members;
@@ -82,16 +67,8 @@ class CustomActionsServer : public Server<CustomActionCollection> {
         static const Member<CustomActionCollection> members[] = {
             ItemMember<CustomActionCollection>(Item),
             CountMember<CustomActionCollection>(Count),
-            {L"Add", Add,
-             [](auto& c) {
-                 c.a.Need(3);
-                 c.n.Add(c.a.Str(0), c.a.Long(1), c.a.Str(2));
-             }},
-            {L"Remove", Remove,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.Remove(c.a.Str(0));
-             }},
+            {L"Add", Add, [](auto& c) { c.a.Need(3); c.n.Add(c.a.Str(0), c.a.Long(1), c.a.Str(2)); }},
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Str(0)); }},
         };
         return members;
     }
@@ -123,11 +100,7 @@ class SymbolParametersServer : public Server<SymbolParameterCollection> {
                  if (target && !dimension) throw BadCall{DISP_E_TYPEMISMATCH, 0};
                  c.n.Add(c.a.Str(0), c.a.Long(1), dimension);
              }},
-            {L"Remove", Remove,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.Remove(c.a.Long(0));
-             }},
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Long(0)); }},
         };
         return members;
     }
@@ -153,11 +126,7 @@ class DefinitionAttributeSetServer : public Server<DefinitionAttributeSet> {
         static const Member<DefinitionAttributeSet> members[] = {
             ItemMember<DefinitionAttributeSet>(Item),
             CountMember<DefinitionAttributeSet>(Count),
-            {L"Remove", Remove,
-             [](auto& c) {
-                 c.a.Need(1);
-                 c.n.Remove(c.a.Str(0));
-             }},
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Str(0)); }},
             {L"_NewEnum", DISPID_NEWENUM, [](auto& c) { Return(c.r, EnumeratorOf(c.b, c.n.Enumerate())); }},
         };
         return members;
@@ -169,10 +138,7 @@ class DefinitionAttributeSetsServer : public Server<DefinitionAttributeSets> {
     Members Table() const override {
         static const Member<DefinitionAttributeSets> members[] = {
             {L"Item", C::DefinitionAttributeSets::Item,
-             [](auto& c) {
-                 c.a.Need(1);
-                 Return(c.r, Wrap(c.b, c.n.Item(c.a.Str(0))));
-             }},
+             [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.Item(c.a.Str(0)))); }},
         };
         return members;
     }
