@@ -122,6 +122,7 @@ public:
 
 protected:
     using Members = std::span<const Member<NativeT>>;
+    // Everything the server answers; each server states only this.
     virtual Members Table() const = 0;
     // One member by its table, or BadCall. flags as in Invoke.
     virtual void Dispatch(DISPID id, WORD flags, const Args& args, VARIANT* result);
@@ -199,10 +200,7 @@ com_ptr<IDispatch> Wrap(Bridge& bridge, const command::Ref<command::ErrorReporte
 // The two members of a collection: its item by position and its count.
 template <class NativeT>
 Member<NativeT> ItemMember(DISPID id) {
-    return {L"Item", id, [](auto& c) {
-                c.a.Need(1);
-                Return(c.r, Wrap(c.b, c.n.Item(c.a.Long(0))));
-            }};
+    return {L"Item", id, [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.Item(c.a.Long(0)))); }};
 }
 template <class NativeT>
 Member<NativeT> CountMember(DISPID id) {
