@@ -93,9 +93,10 @@ struct StaticText : Window {
     void Create(HWND parent, int id) { hwnd = Window::Create(L"STATIC", SS_LEFT | SS_NOTIFY, 0, parent, id); }
 };
 
+// Tabs that do not fit in one row take a second one.
 struct TabControl : Window {
     void Create(HWND parent, int id) {
-        hwnd = Window::Create(WC_TABCONTROLW, WS_TABSTOP | TCS_TABS | TCS_SINGLELINE, 0, parent, id);
+        hwnd = Window::Create(WC_TABCONTROLW, WS_TABSTOP | TCS_TABS | TCS_MULTILINE, 0, parent, id);
     }
     int Count() const { return TabCtrl_GetItemCount(hwnd); }
     void Clear() const { TabCtrl_DeleteAllItems(hwnd); }

@@ -128,6 +128,9 @@ struct Win32View::FormWindows {
     std::map<HWND, Item*> byWindow;
     std::map<const forms::Control*, Item*> byControl;
     Item* tabs = nullptr;
+    // Pixels the real row of tabs is taller than the model's: the pages, the
+    // strip, the controls below it and the dialog grow by as much.
+    int tabExtra = 0;
     bool enterDown = false;
     bool flushPosted = false;
 
@@ -446,10 +449,14 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                 if (focus && (focus == item.hwnd || IsChild(item.hwnd, focus))) ShowFocus();
             }
             break;
-        case Prop::Geometry: Place(item); break;
+        case Prop::Geometry:
+            Place(item);
+            if (c.GetKind() == Kind::TabStrip) FitTabRows();
+            break;
         case Prop::Font:
             ApplyFont(item);
             Place(item);
+            if (c.GetKind() == Kind::TabStrip) FitTabRows();
             break;
         case Prop::Caption:
             if (c.GetKind() != Kind::TabStrip) {
@@ -492,10 +499,7 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                     if (prop == Prop::Items) {
                         tabs.Clear();
                         for (int t = 1; t <= strip.TabCount(); ++t) tabs.Insert(t - 1, Wide(strip.TabAt(t).caption));
-                        Place(item);
-                        // The pages follow the strip's real page area.
-                        for (auto& other : windows_->items)
-                            if (other->control.GetKind() == Kind::Frame && !other->control.Container()) Place(*other);
+                        FitTabRows();
                     }
                     tabs.SetCurSel(strip.SelectedIndex() - 1);
                     break;
@@ -644,8 +648,24 @@ void Win32View::ApplyFont(Item& item) {
 void Win32View::PlaceForm() {
     const forms::Form& form = *windows_->form;
     const auto px = [&](int twips) { return MulDiv(twips, ppi_, 1440); };
-    SetWindowPos(windows_->dialog, nullptr, px(form.Left()), px(form.Top()), px(form.Width()), px(form.Height()),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(windows_->dialog, nullptr, px(form.Left()), px(form.Top()), px(form.Width()),
+                 px(form.Height()) + windows_->tabExtra, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32View::FitTabRows() {
+    Item* tabs = windows_->tabs;
+    if (!tabs) return;
+    RECT client;
+    GetClientRect(tabs->hwnd, &client);
+    if (client.right <= 0 || TabControl{{tabs->hwnd}}.Count() == 0) return;  // rows are known once it has a width
+    const auto& strip = static_cast<const forms::TabStrip&>(tabs->control);
+    const int realTop = tabs->Px(strip.Top()) + TabControl{{tabs->hwnd}}.PageArea().top;
+    const int extra = std::max(0, realTop - tabs->Px(strip.ClientTop()));
+    if (extra == windows_->tabExtra) return;
+    windows_->tabExtra = extra;
+    for (auto& item : windows_->items)
+        if (!item->control.Container()) Place(*item);
+    PlaceForm();
 }
 
 SIZE NeededClientSize(HWND hwnd) {
@@ -681,15 +701,17 @@ void Win32View::Place(Item& item) {
     const forms::Control& c = item.control;
     item.model = {item.Px(c.Left()), item.Px(c.Top()), item.Px(c.Left() + c.Width()), item.Px(c.Top() + c.Height())};
     RECT r = item.model;
-    if (c.GetKind() == Kind::Frame && !c.Container() && windows_->tabs) {
-        // A page never covers the row of tabs, however tall the real tabs are.
-        HWND tabs = windows_->tabs->hwnd;
-        RECT area = TabControl{{tabs}}.PageArea();
-        MapWindowPoints(tabs, windows_->dialog, reinterpret_cast<POINT*>(&area), 2);
-        if (TabControl{{tabs}}.Count() > 0 && r.top < area.top) {
-            r.top = area.top;
-            r.bottom = std::max(r.bottom, r.top + 1);
+    if (!c.Container() && windows_->tabs && windows_->tabExtra > 0) {
+        const forms::Control& strip = windows_->tabs->control;
+        const int extra = windows_->tabExtra;
+        if (&c == &strip) {
+            r.bottom += extra;
+        } else if (c.GetKind() == Kind::Frame || c.Top() >= strip.Top() + strip.Height()) {
+            OffsetRect(&r, 0, extra);
         }
+    }
+    if ((c.GetKind() == Kind::Frame && !c.Container()) || c.GetKind() == Kind::TabStrip) {
+        // Pages and the strip: the model's size, with the growth above.
     } else if (c.GetKind() == Kind::ComboBox) {
         // The height of a combo is its field and its dropped list.
         const SIZE field = TextSize(item.hwnd, L"Ag", 0);
@@ -1051,6 +1073,12 @@ bool Win32View::Capture(const std::wstring& path) {
     if (!windows_) return false;
     Pump();
     RedrawWindow(windows_->dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // What was painted reaches the screen once the thread waits for messages.
+    for (int i = 0; i < 4; ++i) {
+        GdiFlush();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT);
+        Pump();
+    }
     RECT r;
     GetWindowRect(windows_->dialog, &r);
     return SaveScreenPng(r, path);

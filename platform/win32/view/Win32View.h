@@ -72,6 +72,7 @@ private:
     void Mirror(Item& item, forms::Prop prop);
     void MirrorAll(Item& item);
     void PlaceForm();
+    void FitTabRows();
     void Place(Item& item);
     void ApplyFont(Item& item);
     HFONT FontFor(const forms::Font& font);
