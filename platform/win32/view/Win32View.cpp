@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "platform/win32/Com.h"
+#include "platform/win32/view/AccessibleName.h"
 #include "platform/win32/view/ControlWindows.h"
 #include "platform/win32/view/GridWindow.h"
 #include "platform/win32/view/ModelInput.h"
@@ -953,6 +954,12 @@ LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM 
                 return TRUE;
             }
             return 0;
+        case WM_GETOBJECT:
+            if (static_cast<LONG>(l) == static_cast<LONG>(OBJID_CLIENT) && hwnd == item.hwnd && NeedsName(c)) {
+                handled = true;
+                return AccessibleWithName(hwnd, w, [this, &c] { return AccessibleNameOf(c); });
+            }
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
@@ -993,6 +1000,45 @@ LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM 
             }
         default: return 0;
     }
+}
+
+bool Win32View::NeedsName(const forms::Control& c) const {
+    using forms::Kind;
+    const Kind k = c.GetKind();
+    return k == Kind::TextBox || k == Kind::ComboBox || k == Kind::ListView || k == Kind::Grid || k == Kind::TabStrip;
+}
+
+// A control without a caption is named by the label just before it in the
+// same container, as a reader would say it; the strip by its selected tab;
+// a grid with no label of its own by its headings, else by the last label
+// above it.
+std::wstring Win32View::AccessibleNameOf(const forms::Control& c) const {
+    if (!windows_) return {};
+    if (auto* strip = dynamic_cast<const forms::TabStrip*>(&c))
+        return strip->SelectedIndex() >= 1 && strip->SelectedIndex() <= strip->TabCount()
+                   ? Wide(strip->TabAt(strip->SelectedIndex()).caption)
+                   : std::wstring();
+    const forms::Label* label = nullptr;
+    const forms::Label* above = nullptr;
+    for (const forms::Control* other : windows_->form->Controls()) {
+        if (other == &c) break;
+        if (other->Container() != c.Container()) continue;
+        if (auto* l = dynamic_cast<const forms::Label*>(other)) label = above = l;
+        else if (other->GetKind() != forms::Kind::Invisible) label = nullptr;
+    }
+    const auto plain = [](const forms::Label* l) {
+        std::wstring text;
+        for (wchar_t ch : Wide(l ? l->Caption() : std::string()))
+            if (ch != L'&') text.push_back(ch);
+        return text;
+    };
+    std::wstring name = plain(label);
+    if (auto* grid = dynamic_cast<const forms::Grid*>(&c); grid && name.empty()) {
+        for (int col = 0; grid->Rows() > 0 && col < grid->Cols(); ++col)
+            if (!grid->TextMatrix(0, col).empty()) name += (name.empty() ? L"" : L", ") + Wide(grid->TextMatrix(0, col));
+        if (name.empty()) name = plain(above);
+    }
+    return name;
 }
 
 void Win32View::Item::CellClicked(int row, int col) { input::CellChosen(grid(), row, col, true); }

@@ -78,6 +78,8 @@ private:
     HFONT FontFor(const forms::Font& font);
     void ShowFocus();
     void UpdateCursor();
+    bool NeedsName(const forms::Control& c) const;
+    std::wstring AccessibleNameOf(const forms::Control& c) const;
 
     LRESULT OnDialogMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool& handled);
     void OnCommand(HWND from, int code);
