@@ -58,9 +58,24 @@ void TabKey(forms::Form& form, bool backwards) {
     }
 }
 
-void EnterKey(forms::Form& form) {
+void EnterKey(forms::Form& form, forms::Control* target) {
+    if (target && target->GetKind() == forms::Kind::Button) {
+        if (target->Click) target->Click();
+        return;
+    }
     for (forms::Control* c : form.Controls())
-        if (auto* b = dynamic_cast<forms::Button*>(c); b && b->isDefault && b->Usable() && b->Click) return b->Click();
+        if (auto* b = dynamic_cast<forms::Button*>(c); b && b->isDefault && b->Usable()) {
+            if (b->Click) b->Click();
+            return;
+        }
+}
+
+void EscapeKey(forms::Form& form) {
+    for (forms::Control* c : form.Controls())
+        if (auto* b = dynamic_cast<forms::Button*>(c); b && b->isCancel && b->Usable()) {
+            if (b->Click) b->Click();
+            return;
+        }
 }
 
 void TextEdited(forms::Control& control, const std::string& text) {

@@ -23,8 +23,10 @@ void KeyPress(forms::Control* target, int& keyAscii);
 void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift);
 // Tab and Shift+Tab: the next (previous) control that can take the focus.
 void TabKey(forms::Form& form, bool backwards);
-// Enter: the default button's Click.
-void EnterKey(forms::Form& form);
+// Enter: the focused push button's Click, or else the default button's.
+void EnterKey(forms::Form& form, forms::Control* target);
+// Escape: the cancel button's Click.
+void EscapeKey(forms::Form& form);
 // The text the user left in an edit box or the edit field of a combo.
 void TextEdited(forms::Control& control, const std::string& text);
 void EntryChosen(forms::ComboBox& combo, int index);

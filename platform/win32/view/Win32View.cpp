@@ -132,7 +132,7 @@ struct Win32View::FormWindows {
     // Pixels the real row of tabs is taller than the model's: the pages, the
     // strip, the controls below it and the dialog grow by as much.
     int tabExtra = 0;
-    bool enterDown = false;
+    int pendingKey = 0;  // Enter or Escape pressed, its effect due at the release
     bool flushPosted = false;
 
     ~FormWindows() {
@@ -569,7 +569,7 @@ void Win32View::Pump() {
             break;
         }
         if (CallMsgFilterW(&msg, kKeyFilterCode)) continue;
-        TranslateMessage(&msg);
+        if (translateKeys_) TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     Flush();
@@ -842,16 +842,42 @@ void Win32View::OnCommand(HWND from, int code) {
             if (code == STN_CLICKED) input::Clicked(c);
             break;
         case Kind::TextBox:
-            if (code == EN_CHANGE) input::TextEdited(c, Narrow(Window{item->hwnd}.Text()));
+            if (code == EN_CHANGE) {
+                input::TextEdited(c, Narrow(Window{item->hwnd}.Text()));
+                KeepCaret(*item);
+            }
             break;
         case Kind::ComboBox: {
             auto& combo = static_cast<forms::ComboBox&>(c);
             if (code == CBN_SELCHANGE) input::EntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
-            else if (code == CBN_EDITCHANGE && item->edit) input::TextEdited(c, Narrow(Window{item->edit}.Text()));
+            else if (code == CBN_EDITCHANGE && item->edit) {
+                input::TextEdited(c, Narrow(Window{item->edit}.Text()));
+                KeepCaret(*item);
+            }
             break;
         }
         default: break;
     }
+}
+
+// The caret the user left in the edit field is the model's selection too.
+void Win32View::KeepCaret(Item& item) {
+    HWND edit = item.edit ? item.edit : item.hwnd;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = Window{edit}.Text();
+    const auto chars = [&](DWORD units) {
+        return base::CharCount(Narrow(text.substr(0, std::min<std::size_t>(units, text.size()))));
+    };
+    ++writing_;
+    if (auto* box = dynamic_cast<forms::TextBox*>(&item.control)) {
+        box->SetSelStart(chars(start));
+        box->SetSelLength(chars(end) - chars(start));
+    } else if (auto* combo = dynamic_cast<forms::ComboBox*>(&item.control)) {
+        combo->SetSelStart(chars(start));
+        combo->SetSelLength(chars(end) - chars(start));
+    }
+    --writing_;
 }
 
 LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
@@ -1053,35 +1079,46 @@ bool Win32View::FilterKey(MSG& msg) {
     Item* item = ItemOfWindow(msg.hwnd);
     forms::Control* target = item ? &item->control : nullptr;
     const int code = static_cast<int>(msg.wParam);
-    const bool multiline = item && (GetWindowLongW(item->hwnd, GWL_STYLE) & ES_MULTILINE) &&
-                           item->control.GetKind() == forms::Kind::TextBox;
+    const int shift = ShiftState();
+    const bool multiline = item && item->control.GetKind() == forms::Kind::TextBox &&
+                           (GetWindowLongW(item->hwnd, GWL_STYLE) & ES_MULTILINE);
+    // Tab without Ctrl is the dialog's own: it moves the focus and reaches no handler.
+    const bool plainTab = code == VK_TAB && !(shift & kCtrlMask);
     switch (m) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            input::KeyDown(form, target, code, ShiftState());
-            if (code == VK_TAB) {
-                if (!(ShiftState() & kCtrlMask)) input::TabKey(form, (ShiftState() & kShiftMask) != 0);
+            if (plainTab) {
+                input::TabKey(form, (shift & kShiftMask) != 0);
                 return true;
             }
-            if (code == VK_RETURN && !multiline) {
-                windows_->enterDown = true;
+            input::KeyDown(form, target, code, shift);
+            if (code == VK_TAB) return true;
+            if ((code == VK_RETURN && !multiline) || code == VK_ESCAPE) {
+                windows_->pendingKey = code;
                 return true;
             }
-            return code == VK_ESCAPE || code == VK_F1;
+            return code == VK_F1;
         case WM_CHAR: {
+            if (code == '\t') return true;
+            // With Ctrl or Alt a key has no KeyPress character.
+            if (shift & (kCtrlMask | kAltMask)) return false;
             const bool ascii7 = msg.wParam < 128;
             int keyAscii = ascii7 ? code : 0;
             input::KeyPress(target, keyAscii);
             if (ascii7 && keyAscii == 0) return true;
             if (ascii7) msg.wParam = static_cast<WPARAM>(keyAscii);
-            return keyAscii == '\t' || keyAscii == 27 || (keyAscii == '\r' && !multiline);
+            return keyAscii == 27 || (keyAscii == '\r' && !multiline);
         }
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            input::KeyUp(form, target, code, ShiftState());
-            if (code == VK_RETURN && windows_ && windows_->enterDown) {
-                windows_->enterDown = false;
-                input::EnterKey(form);
+            if (plainTab) return true;
+            input::KeyUp(form, target, code, shift);
+            if (windows_ && windows_->pendingKey == code) {
+                windows_->pendingKey = 0;
+                if (!(shift & (kCtrlMask | kAltMask))) {
+                    if (code == VK_RETURN) input::EnterKey(form, target);
+                    else input::EscapeKey(form);
+                }
                 return true;
             }
             return code == VK_TAB;

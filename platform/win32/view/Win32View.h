@@ -54,6 +54,9 @@ public:
     void Pump();
     // Writes the rows and cells the model changed since the last flush.
     void Flush();
+    // Whether the modal loop makes characters of key presses (TranslateMessage).
+    // A script gives each key's characters itself.
+    void SetTranslateKeys(bool translate) { translateKeys_ = translate; }
     // Saves the dialog window as it is on screen, as a 24-bit BMP file.
     bool Capture(const std::wstring& path);
 
@@ -89,12 +92,14 @@ private:
     // Keys before the focused control sees them; true when used up.
     bool FilterKey(MSG& msg);
     void ListMouse(Item& item, UINT message, POINT client, WPARAM w);
+    void KeepCaret(Item& item);
 
     HINSTANCE resources_;
     int ppi_ = 96;
     std::unique_ptr<FormWindows> windows_;
     Driver driver_;
-    int writing_ = 0;  // > 0 while the view writes model state into windows
+    int writing_ = 0;
+    bool translateKeys_ = true;  // > 0 while the view writes model state into windows
     std::map<std::wstring, HFONT> fonts_;
 };
 
