@@ -324,3 +324,45 @@ TEST(RealDialog, ListViewPressMovesAndReleaseReachTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change the model makes shows in the window at once and comes back as no
+// event of the user's; a change made in the window reaches the model once.
+TEST(RealDialog, ModelChangesShowWithoutEchoes) {
+    if (Group() != "96-en") GTEST_SKIP() << "checked once, at 96 pixels per inch in English";
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Settle(view);
+        int changes = 0, clicks = 0, comboClicks = 0;
+        dialog.txtAngle.Change = [&] { ++changes; };
+        dialog.chkLeader.Click = [&] { ++clicks; };
+        dialog.cboOutput.Click = [&] { ++comboClicks; };
+        dialog.txtAngle.SetText("12.5");
+        dialog.chkLeader.SetEnabled(true);
+        dialog.chkLeader.SetValue(dialog.chkLeader.Value() ? 0 : 1);
+        dialog.cboOutput.SetListIndex(dialog.cboOutput.ListIndex() == 1 ? 2 : 1);
+        Settle(view);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(comboClicks, 1);
+        platform::win32::view::Window angle{view.ControlWindow(dialog.txtAngle)};
+        EXPECT_EQ(Narrow(angle.Text()), "12.5");
+        EXPECT_EQ(platform::win32::view::CheckButton{{view.ControlWindow(dialog.chkLeader)}}.Checked(),
+                  dialog.chkLeader.Value() == 1);
+        EXPECT_EQ(platform::win32::view::ComboList{{view.ControlWindow(dialog.cboOutput)}}.CurSel(),
+                  dialog.cboOutput.ListIndex());
+        // The user's edit in the window: one Change, the model's text the window's.
+        SetFocus(angle.hwnd);
+        SendMessageW(angle.hwnd, EM_SETSEL, 0, -1);
+        SendMessageW(angle.hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"30"));
+        Settle(view);
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(dialog.txtAngle.Text(), "30");
+        EXPECT_EQ(dialog.ActiveControl(), &dialog.txtAngle);
+        dialog.txtAngle.Change = nullptr;
+        dialog.chkLeader.Click = nullptr;
+        dialog.cboOutput.Click = nullptr;
+    });
+}
+
+}  // namespace
