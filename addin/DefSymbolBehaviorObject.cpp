@@ -80,29 +80,12 @@ DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
     ObjectDestroyed();
 }
 
-HRESULT DefSymbolBehaviorObject::QueryInterface(REFIID iid, void** out) try {
-    if (!out) return E_POINTER;
-    *out = nullptr;
+void* DefSymbolBehaviorObject::Find(REFIID iid) {
     // Both identities of the interface are the same vtable.
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == contract::IID__DefSymbolBehavior ||
-        iid == contract::IID_DefSymbolBehavior___v0)
-        *out = static_cast<IDefSymbolBehavior*>(this);
-    else if (iid == contract::IID_ISessionDriver)
-        *out = static_cast<contract::ISessionDriver*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-} catch (...) {
-    return TranslateCurrentException();
-}
-
-ULONG DefSymbolBehaviorObject::AddRef() { return ++refs_; }
-
-ULONG DefSymbolBehaviorObject::Release() {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    if (iid == IID_IDispatch || iid == contract::IID__DefSymbolBehavior || iid == contract::IID_DefSymbolBehavior___v0)
+        return static_cast<IDefSymbolBehavior*>(this);
+    if (iid == contract::IID_ISessionDriver) return static_cast<contract::ISessionDriver*>(this);
+    return nullptr;
 }
 
 HRESULT DefSymbolBehaviorObject::GetTypeInfoCount(UINT* count) try {

@@ -4,6 +4,7 @@
 #include "session/HeadlessUi.h"
 #include "session/ScriptDriver.h"
 #include "host/StandIn.h"
+#include "host/ToolbarName.h"
 #include "host/FileRegistry.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
@@ -33,20 +34,6 @@ struct ProcessWiring {
         forms::Form::DefaultView() = nullptr;
     }
 };
-
-// The name the stand-in gives its toolbar: string 1004 of the library the
-// session will load, so that the command finds its button.
-std::string ToolbarName(platform::portable::PeModules& modules, const std::string& folder, std::uint32_t lcid) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", lcid & 0xFFFFu);
-    std::string path = folder + "/tslGlyphwork_" + hex + ".dll";
-    if (!std::filesystem::exists(path)) path = folder + "/tslGlyphwork_0409.dll";
-    const platform::Handle module = modules.LoadAsData(path);
-    std::u16string text;
-    const int length = modules.LoadString(module, 1004, text, 500);
-    modules.Free(module);
-    return length > 0 ? base::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
-}
 
 }  // namespace
 
@@ -78,7 +65,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
-    standInOptions.toolbarName = ToolbarName(modules, modules.OwnFolder(), options.locale);
+    standInOptions.toolbarName = ToolbarName(options.resources.value_or(modules.OwnFolder()), '/', options.locale);
     standInOptions.mainWindowHandle = kMainWindow;
     standInOptions.hasDocument = !options.noDocument;
     StandIn standIn(std::move(document), counter, log, standInOptions);

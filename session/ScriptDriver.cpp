@@ -1,11 +1,11 @@
 #include "session/ScriptDriver.h"
 
-#include "session/Gestures.h"
-
 namespace session {
 
 void ScriptDriver::Drive(forms::Form& form) {
-    GestureRunner gestures(form, log_, ui_, scriptName_);
+    std::unique_ptr<GestureTarget> target =
+        targetFactory_ ? targetFactory_(form) : std::make_unique<HeadlessGestures>(form);
+    GestureRunner gestures(form, *target, log_, [this](const std::string& path) { ui_.QueueFile(path); }, scriptName_);
     try {
         while (form.Visible() && next_ < actions_.size()) gestures.Run(actions_[next_++]);
         if (form.Visible()) {

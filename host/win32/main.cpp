@@ -21,9 +21,9 @@
 #include "session/Script.h"
 #include "session/SessionLog.h"
 #include "host/StandIn.h"
+#include "host/ToolbarName.h"
 #include "host/win32/ComHost.h"
 #include "host/win32/SessionRegistry.h"
-#include "host/win32/ToolbarName.h"
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
@@ -46,18 +46,7 @@ using platform::win32::Wide;
 
 constexpr wchar_t kLibraryFile[] = L"tslSymbolBehavior412.dll";
 
-std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path().wstring();
-}
+std::wstring OwnFolder() { return platform::win32::ModuleFolder(nullptr); }
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
@@ -232,7 +221,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
 
     host::StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
-    standInOptions.toolbarName = host::win32::ToolbarName(options.resources.value_or(Narrow(ownFolder)), options.locale);
+    standInOptions.toolbarName = host::ToolbarName(options.resources.value_or(Narrow(ownFolder)), '\\', options.locale);
     standInOptions.hasDocument = !options.noDocument;
     host::StandIn standIn(std::move(document), counter, log, standInOptions);
     standIn.SetLocale(options.locale);
