@@ -1,4 +1,3 @@
-#if __has_include("forms/UserInput.h")  // until the user-input entry points land
 #include "addin/Win32.h"
 
 #include "addin/WindowGestures.h"
@@ -253,8 +252,12 @@ nlohmann::ordered_json WindowGestures::Dump() {
     auto& form = controls["form"];
     form["caption"] = Narrow(view::Window{view_.DialogWindow()}.Text());
     form["visible"] = IsWindowVisible(view_.DialogWindow()) != FALSE;
+    const RECT where = view_.FormTwips();
+    form["top"] = where.top;
+    form["left"] = where.left;
+    form["width"] = where.right - where.left;
+    form["height"] = where.bottom - where.top;
     return controls;
 }
 
 }  // namespace library
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("forms/UserInput.h")  // until the user-input entry points land
 // The scripted gestures as real input to the real windows of the dialog:
 // mouse presses, moves and releases, keystrokes and typed characters posted
 // to the windows under them, selection changes made as the user makes them,
@@ -44,4 +43,3 @@ private:
 };
 
 }  // namespace library
-#endif

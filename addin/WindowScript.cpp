@@ -2,6 +2,8 @@
 
 #include "addin/WindowScript.h"
 
+#include "addin/WindowGestures.h"
+
 #include "session/Gestures.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/view/Win32View.h"
@@ -24,7 +26,11 @@ void WindowScript::Screenshot(forms::Form& form) {
 }
 
 void WindowScript::Drive(forms::Form& form) {
-    session::GestureRunner gestures(form, log_, ui_, scriptName_);
+    WindowGestures target(form, view_);
+    session::GestureRunner gestures(form, target, log_, [this](const std::string& path) { ui_.QueueFile(path); },
+                                    scriptName_);
+    // The script gives each key's characters itself.
+    view_.SetTranslateKeys(false);
     try {
         view_.Pump();
         Screenshot(form);
@@ -40,6 +46,7 @@ void WindowScript::Drive(forms::Form& form) {
     } catch (const session::ScriptError& e) {
         failure_ = e.what();
     }
+    view_.SetTranslateKeys(true);
     form.Hide();
 }
 

@@ -1,33 +1,18 @@
 #include "platform/win32/view/ModelInput.h"
 
+#include "forms/UserInput.h"
+
+// The steps of a gesture as the windows deliver them, one message at a
+// time; the rules of each step are forms' own.
 namespace platform::win32::view::input {
 
-void Focus(forms::Form& form, forms::Control& control) {
-    if (control.CanFocus()) form.SetFocusTo(&control);
-}
+void Focus(forms::Form&, forms::Control& control) { forms::UserFocus(control); }
 
-void Clicked(forms::Control& control) {
-    switch (control.GetKind()) {
-        case forms::Kind::CheckBox: {
-            auto& box = static_cast<forms::CheckBox&>(control);
-            box.SetValue(box.Value() ? 0 : 1);
-            break;
-        }
-        case forms::Kind::OptionButton: static_cast<forms::OptionButton&>(control).SetValue(true); break;
-        default:
-            if (control.Click) control.Click();
-    }
-}
+void Clicked(forms::Control& control) { forms::UserActivate(control); }
 
-void MouseDown(forms::Control& control, const forms::MouseArgs& args) {
-    if (control.MouseDown) control.MouseDown(args);
-}
-void MouseMove(forms::Control& control, const forms::MouseArgs& args) {
-    if (control.MouseMove) control.MouseMove(args);
-}
-void MouseUp(forms::Control& control, const forms::MouseArgs& args) {
-    if (control.MouseUp) control.MouseUp(args);
-}
+void MouseDown(forms::Control& control, const forms::MouseArgs& args) { forms::UserMouseDown(control, args); }
+void MouseMove(forms::Control& control, const forms::MouseArgs& args) { forms::UserMouseMove(control, args); }
+void MouseUp(forms::Control& control, const forms::MouseArgs& args) { forms::UserMouseUp(control, args); }
 
 void TabClicked(forms::TabStrip& strip, int index) { strip.UserSelect(index); }
 
@@ -46,37 +31,10 @@ void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift) {
 }
 
 void TabKey(forms::Form& form, bool backwards) {
-    const auto& controls = form.Controls();
-    const std::size_t n = controls.size();
-    if (n == 0) return;
-    std::size_t at = n - 1;
-    for (std::size_t i = 0; i < n; ++i)
-        if (controls[i] == form.ActiveControl()) at = i;
-    for (std::size_t k = 1; k <= n; ++k) {
-        forms::Control* next = controls[backwards ? (at + n - k) % n : (at + k) % n];
-        if (next->CanFocus() && next->Usable()) return Focus(form, *next);
-    }
+    if (forms::Control* next = forms::NextInTabOrder(form, backwards)) forms::UserFocus(*next);
 }
 
-void EnterKey(forms::Form& form, forms::Control* target) {
-    if (target && target->GetKind() == forms::Kind::Button) {
-        if (target->Click) target->Click();
-        return;
-    }
-    for (forms::Control* c : form.Controls())
-        if (auto* b = dynamic_cast<forms::Button*>(c); b && b->isDefault && b->Usable()) {
-            if (b->Click) b->Click();
-            return;
-        }
-}
-
-void EscapeKey(forms::Form& form) {
-    for (forms::Control* c : form.Controls())
-        if (auto* b = dynamic_cast<forms::Button*>(c); b && b->isCancel && b->Usable()) {
-            if (b->Click) b->Click();
-            return;
-        }
-}
+void DialogKey(forms::Form& form, int keyCode) { forms::UserDialogKey(form, keyCode); }
 
 void TextEdited(forms::Control& control, const std::string& text) {
     if (auto* box = dynamic_cast<forms::TextBox*>(&control)) box->SetText(text);
@@ -98,10 +56,6 @@ void CellChosen(forms::Grid& grid, int row, int col, bool click) {
     if (click && grid.Click) grid.Click();
 }
 
-void Close(forms::Form& form) {
-    int cancel = 0;
-    if (form.QueryUnload) form.QueryUnload(cancel, forms::kUnloadFormControlMenu);
-    if (!cancel) form.Hide();
-}
+void Close(forms::Form& form) { forms::UserClose(form); }
 
 }  // namespace platform::win32::view::input

@@ -1,6 +1,6 @@
-// What the user's gestures on the windows do to the model, in the order the
-// toolkit raises the events. The headless runner plays the same gestures on
-// the same model; both go through these steps.
+// What the user's gestures on the windows do to the model, one window
+// message at a time, through the user-input entry points of forms/ (the
+// headless runner takes the same entry points for whole gestures).
 #pragma once
 
 #include "forms/Form.h"
@@ -23,10 +23,8 @@ void KeyPress(forms::Control* target, int& keyAscii);
 void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift);
 // Tab and Shift+Tab: the next (previous) control that can take the focus.
 void TabKey(forms::Form& form, bool backwards);
-// Enter: the focused push button's Click, or else the default button's.
-void EnterKey(forms::Form& form, forms::Control* target);
-// Escape: the cancel button's Click.
-void EscapeKey(forms::Form& form);
+// Enter or Escape released: the button it clicks.
+void DialogKey(forms::Form& form, int keyCode);
 // The text the user left in an edit box or the edit field of a combo.
 void TextEdited(forms::Control& control, const std::string& text);
 void EntryChosen(forms::ComboBox& combo, int index);

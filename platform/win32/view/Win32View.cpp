@@ -132,6 +132,7 @@ struct Win32View::FormWindows {
     // Pixels the real row of tabs is taller than the model's: the pages, the
     // strip, the controls below it and the dialog grow by as much.
     int tabExtra = 0;
+    RECT shownAt{};  // where the window stood once shown, before any user move
     int pendingKey = 0;  // Enter or Escape pressed, its effect due at the release
     bool flushPosted = false;
 
@@ -651,6 +652,9 @@ void Win32View::PlaceForm() {
     const auto px = [&](int twips) { return MulDiv(twips, ppi_, 1440); };
     SetWindowPos(windows_->dialog, nullptr, px(form.Left()), px(form.Top()), px(form.Width()),
                  px(form.Height()) + windows_->tabExtra, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Wherever the window manager lets it stand stands for the model's place.
+    if (IsWindowVisible(windows_->dialog)) GetWindowRect(windows_->dialog, &windows_->shownAt);
+    else windows_->shownAt = {};
 }
 
 void Win32View::FitTabRows() {
@@ -736,14 +740,35 @@ RECT Win32View::TwipsOf(const forms::Control& control) const {
     RECT r{};
     GetWindowRect(item->hwnd, &r);
     MapWindowPoints(nullptr, GetParent(item->hwnd), reinterpret_cast<POINT*>(&r), 2);
-    // The layout's own growth is not a change of the control's size.
-    if (r.left == item->shown.left && r.top == item->shown.top) {
-        if (r.right - r.left == item->shown.right - item->shown.left) r.right = r.left + (item->model.right - item->model.left);
-        if (r.bottom - r.top == item->shown.bottom - item->shown.top) r.bottom = r.top + (item->model.bottom - item->model.top);
-        r.top = item->model.top;
-    }
+    // Where the window is as the layout put it, its rectangle is the
+    // model's: the layout's own growth is no change of the control's size.
+    // A combo's window is its field alone, as tall as its font makes it.
+    const bool combo = control.GetKind() == forms::Kind::ComboBox;
+    if (r.left == item->shown.left && r.top == item->shown.top && r.right == item->shown.right &&
+        (combo || r.bottom == item->shown.bottom))
+        r = item->model;
     const auto twips = [&](LONG px) { return static_cast<LONG>(std::lround(px * 1440.0 / ppi_)); };
     return {twips(r.left), twips(r.top), twips(r.right), twips(r.bottom)};
+}
+
+RECT Win32View::FormTwips() const {
+    if (!windows_) return {};
+    const forms::Form& form = *windows_->form;
+    RECT r{};
+    GetWindowRect(windows_->dialog, &r);
+    const auto px = [&](int twips) { return MulDiv(twips, ppi_, 1440); };
+    const auto twips = [&](LONG p) { return static_cast<LONG>(std::lround(p * 1440.0 / ppi_)); };
+    RECT out{twips(r.left), twips(r.top), twips(r.right), twips(r.bottom)};
+    // Where it stood when shown, it is where the model put it.
+    if (r.left == windows_->shownAt.left && r.top == windows_->shownAt.top) {
+        OffsetRect(&out, form.Left() - out.left, form.Top() - out.top);
+    }
+    // Sized as PlaceForm sized it: the model's size, growth left out.
+    if (r.right - r.left == px(form.Width()) && r.bottom - r.top == px(form.Height()) + windows_->tabExtra) {
+        out.right = out.left + form.Width();
+        out.bottom = out.top + form.Height();
+    }
+    return out;
 }
 
 // ---------------------------------------------------------- the modal show
@@ -756,6 +781,13 @@ void Win32View::ShowModal(forms::Form& form) {
     ShowWindow(dialog, SW_SHOW);
     SetForegroundWindow(dialog);
     UpdateWindow(dialog);
+    // A window manager may place the window itself when it first shows (openbox
+    // keeps a title bar on the screen): that place stands for the model's.
+    for (int i = 0; i < 5; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    GetWindowRect(dialog, &windows_->shownAt);
     ShowFocus();
 
     Win32View* outer = activeView;
@@ -814,6 +846,20 @@ LRESULT Win32View::OnDialogMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l, 
             if (OnSetCursor(reinterpret_cast<HWND>(w))) {
                 handled = true;
                 return TRUE;
+            }
+            return 0;
+        case WM_MOVE:
+            // Moved by the user (its title bar): the form is where the window is.
+            if (writing_ == 0 && IsWindowVisible(hwnd) && !IsRectEmpty(&windows_->shownAt)) {
+                RECT r{};
+                GetWindowRect(hwnd, &r);
+                if (r.left != windows_->shownAt.left || r.top != windows_->shownAt.top) {
+                    windows_->shownAt = r;
+                    const RECT twips = FormTwips();
+                    ++writing_;
+                    form.Move(twips.left, twips.top);
+                    --writing_;
+                }
             }
             return 0;
         case WM_ACTIVATE:
@@ -1115,10 +1161,7 @@ bool Win32View::FilterKey(MSG& msg) {
             input::KeyUp(form, target, code, shift);
             if (windows_ && windows_->pendingKey == code) {
                 windows_->pendingKey = 0;
-                if (!(shift & (kCtrlMask | kAltMask))) {
-                    if (code == VK_RETURN) input::EnterKey(form, target);
-                    else input::EscapeKey(form);
-                }
+                if (!(shift & (kCtrlMask | kAltMask))) input::DialogKey(form, code);
                 return true;
             }
             return code == VK_TAB;

@@ -49,6 +49,8 @@ public:
     // A window rectangle (in its parent's client coordinates) in twips,
     // reported as the model's where the layout grew the control for its text.
     RECT TwipsOf(const forms::Control& control) const;
+    // The dialog window's rectangle on the screen in twips, likewise.
+    RECT FormTwips() const;
     // Runs every message waiting for the thread, as the modal loop does,
     // then writes what the model changed.
     void Pump();

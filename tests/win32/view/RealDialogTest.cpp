@@ -193,6 +193,14 @@ std::vector<forms::Control*> ShownControls(command::DefineSymBehavior& dialog, W
     return shown;
 }
 
+// Controls are reached by name: the pages keep them where they like.
+template <class T>
+T& Named(forms::Form& form, const char* name) {
+    forms::Control* c = form.Find(name);
+    if (!c) throw std::runtime_error(std::string("no control ") + name);
+    return dynamic_cast<T&>(*c);
+}
+
 std::string Group() { return Narrow(Env(L"SYMPROPS_VIEW_GROUP", L"96-en")); }
 
 TEST(RealDialog, ScreenIsAtThePixelsPerInchOfTheRun) {
@@ -255,7 +263,7 @@ TEST(RealDialog, CtrlTabKeystrokeSwitchesTabs) {
         HWND window = view.DialogWindow();
         SetForegroundWindow(window);
         Settle(view, 10);
-        dialog.txtAngle.SetFocus();
+        Named<forms::TextBox>(dialog, "txtAngle").SetFocus();
         Settle(view);
         const auto press = [&](std::initializer_list<WORD> keys) {
             std::vector<INPUT> inputs;
@@ -287,7 +295,7 @@ TEST(RealDialog, ListViewPressMovesAndReleaseReachTheModel) {
     if (Group() != "96-en") GTEST_SKIP() << "checked once, at 96 pixels per inch in English";
     RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
         ShowTab(dialog, view, 2);
-        forms::ListView& list = dialog.lvwCustomProps;
+        auto& list = Named<forms::ListView>(dialog, "lvwCustomProps");
         if (list.RowCount() < 3) {
             list.ClearRows();
             for (const char* name : {"Width", "Finish", "Maker"}) list.AddRow(name);
@@ -333,35 +341,38 @@ TEST(RealDialog, ModelChangesShowWithoutEchoes) {
     if (Group() != "96-en") GTEST_SKIP() << "checked once, at 96 pixels per inch in English";
     RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
         Settle(view);
+        auto& txtAngle = Named<forms::TextBox>(dialog, "txtAngle");
+        auto& chkLeader = Named<forms::CheckBox>(dialog, "chkLeader");
+        auto& cboOutput = Named<forms::ComboBox>(dialog, "cboOutput");
         int changes = 0, clicks = 0, comboClicks = 0;
-        dialog.txtAngle.Change = [&] { ++changes; };
-        dialog.chkLeader.Click = [&] { ++clicks; };
-        dialog.cboOutput.Click = [&] { ++comboClicks; };
-        dialog.txtAngle.SetText("12.5");
-        dialog.chkLeader.SetEnabled(true);
-        dialog.chkLeader.SetValue(dialog.chkLeader.Value() ? 0 : 1);
-        dialog.cboOutput.SetListIndex(dialog.cboOutput.ListIndex() == 1 ? 2 : 1);
+        txtAngle.Change = [&] { ++changes; };
+        chkLeader.Click = [&] { ++clicks; };
+        cboOutput.Click = [&] { ++comboClicks; };
+        txtAngle.SetText("12.5");
+        chkLeader.SetEnabled(true);
+        chkLeader.SetValue(chkLeader.Value() ? 0 : 1);
+        cboOutput.SetListIndex(cboOutput.ListIndex() == 1 ? 2 : 1);
         Settle(view);
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(comboClicks, 1);
-        platform::win32::view::Window angle{view.ControlWindow(dialog.txtAngle)};
+        platform::win32::view::Window angle{view.ControlWindow(txtAngle)};
         EXPECT_EQ(Narrow(angle.Text()), "12.5");
-        EXPECT_EQ(platform::win32::view::CheckButton{{view.ControlWindow(dialog.chkLeader)}}.Checked(),
-                  dialog.chkLeader.Value() == 1);
-        EXPECT_EQ(platform::win32::view::ComboList{{view.ControlWindow(dialog.cboOutput)}}.CurSel(),
-                  dialog.cboOutput.ListIndex());
+        EXPECT_EQ(platform::win32::view::CheckButton{{view.ControlWindow(chkLeader)}}.Checked(),
+                  chkLeader.Value() == 1);
+        EXPECT_EQ(platform::win32::view::ComboList{{view.ControlWindow(cboOutput)}}.CurSel(),
+                  cboOutput.ListIndex());
         // The user's edit in the window: one Change, the model's text the window's.
         SetFocus(angle.hwnd);
         SendMessageW(angle.hwnd, EM_SETSEL, 0, -1);
         SendMessageW(angle.hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"30"));
         Settle(view);
         EXPECT_EQ(changes, 2);
-        EXPECT_EQ(dialog.txtAngle.Text(), "30");
-        EXPECT_EQ(dialog.ActiveControl(), &dialog.txtAngle);
-        dialog.txtAngle.Change = nullptr;
-        dialog.chkLeader.Click = nullptr;
-        dialog.cboOutput.Click = nullptr;
+        EXPECT_EQ(txtAngle.Text(), "30");
+        EXPECT_EQ(dialog.ActiveControl(), &txtAngle);
+        txtAngle.Change = nullptr;
+        chkLeader.Click = nullptr;
+        cboOutput.Click = nullptr;
     });
 }
 
