@@ -78,6 +78,7 @@ private:
     void MirrorAll(Item& item);
     void PlaceForm();
     void FitTabRows();
+    void MakeRoomForLabels(const Item& field, RECT& r);
     void Place(Item& item);
     void ApplyFont(Item& item);
     HFONT FontFor(const forms::Font& font);

@@ -128,8 +128,29 @@ void Win32View::Place(Item& item) {
         if (need.cx + frame.cx > r.right - r.left) r.right = r.left + need.cx + frame.cx;
         if (need.cy + frame.cy > r.bottom - r.top) r.bottom = r.top + need.cy + frame.cy;
     }
+    if (c.GetKind() == Kind::TextBox || c.GetKind() == Kind::ComboBox) MakeRoomForLabels(item, r);
     item.shown = r;
     Window{item.hwnd}.Move(r);
+    // A label that grew may push the field beside it.
+    if (c.GetKind() == Kind::Label)
+        for (auto& other : windows_->items)
+            if (other->control.Container() == c.Container() &&
+                (other->control.GetKind() == Kind::TextBox || other->control.GetKind() == Kind::ComboBox))
+                Place(*other);
+}
+
+// A field keeps its right edge and gives up its left part to a label on its
+// row that its text made wider than the model's twips.
+void Win32View::MakeRoomForLabels(const Item& field, RECT& r) {
+    const int gap = MulDiv(4, ppi_, 96);
+    for (const auto& other : windows_->items) {
+        const Item& label = *other;
+        if (label.control.GetKind() != forms::Kind::Label || label.control.Container() != field.control.Container()) continue;
+        const bool sameRow = label.model.top < field.model.bottom && field.model.top < label.model.bottom;
+        if (!sameRow || label.model.right > field.model.left) continue;
+        const LONG needed = label.shown.right + gap;
+        if (needed > r.left && needed < r.right - (r.right - r.left) / 2) r.left = needed;
+    }
 }
 
 RECT Win32View::TwipsOf(const forms::Control& control) const {

@@ -208,13 +208,25 @@ TEST(RealDialog, ScreenIsAtThePixelsPerInchOfTheRun) {
     RunDialog([&](command::DefineSymBehavior&, Win32View& view) { EXPECT_EQ(view.PixelsPerInch(), wanted); });
 }
 
-TEST(RealDialog, NoTextIsClippedOnAnyPage) {
+TEST(RealDialog, NoTextIsClippedOrCoveredOnAnyPage) {
     RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
         Settle(view);
         for (int tab = 1; tab <= 7; ++tab) {
             ShowTab(dialog, view, tab);
             for (forms::Control* c : ShownControls(dialog, view))
                 EXPECT_EQ(Clipping(view.ControlWindow(*c)), "") << Group() << " tab " << tab << ": " << c->Name();
+            // Nothing shown covers another control beside it.
+            const auto shown = ShownControls(dialog, view);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t k = i + 1; k < shown.size(); ++k) {
+                    HWND a = view.ControlWindow(*shown[i]), b = view.ControlWindow(*shown[k]);
+                    if (GetParent(a) != GetParent(b)) continue;
+                    RECT ra{}, rb{}, both{};
+                    GetWindowRect(a, &ra);
+                    GetWindowRect(b, &rb);
+                    EXPECT_FALSE(IntersectRect(&both, &ra, &rb))
+                        << Group() << " tab " << tab << ": " << shown[i]->Name() << " overlaps " << shown[k]->Name();
+                }
             // Every tab of the strip is on screen, none scrolled away.
             platform::win32::view::TabControl tabs{{view.ControlWindow(dialog.tabSymBehavior)}};
             RECT client{};
