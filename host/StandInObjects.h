@@ -8,9 +8,41 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
+
+// Where a list's entries stand by one of their texts (the first entry of
+// each text), so that a member need not walk the list. Built on first use
+// and again whenever the list is not the one it was built from.
+class PositionIndex {
+public:
+    template <class T, class KeyOf>
+    T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
+        if (!list) return nullptr;
+        if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto it = positions_.find(key);
+            if (it == positions_.end()) return nullptr;
+            if (it->second < list->size() && keyOf((*list)[it->second]) == key) return &(*list)[it->second];
+            Rebuild(*list, keyOf);  // an entry changed in place
+        }
+        return nullptr;
+    }
+
+private:
+    template <class T, class KeyOf>
+    void Rebuild(std::vector<T>& list, KeyOf keyOf) {
+        positions_.clear();
+        for (std::size_t i = 0; i < list.size(); ++i) positions_.emplace(keyOf(list[i]), i);
+        data_ = list.data();
+        size_ = list.size();
+    }
+    std::unordered_map<std::string, std::size_t> positions_;
+    const void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 struct StandIn::Impl {
     Impl(DocumentData document, CallCounter& counter, session::SessionLog& log, StandInOptions options);
@@ -38,6 +70,11 @@ struct StandIn::Impl {
     command::Ref<command::DimensionOrVariable> Target(const std::optional<std::string>& id);
     // The id of one of our dimensions or variables; nullopt for anything else.
     std::optional<std::string> IdOf(const command::HostObject* object) const;
+    // The document's dimension or variable of that id or name; null for none.
+    DimensionData* DimensionById(const std::string& id);
+    VariableData* VariableById(const std::string& id);
+    DimensionData* DimensionNamed(const std::string& name);
+    VariableData* VariableNamed(const std::string& name);
 
     // Document attributes keep an identity while others are added and
     // removed: attributeKeys runs parallel to doc.attributes.
@@ -50,6 +87,7 @@ struct StandIn::Impl {
 
 private:
     std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+    PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 
 // Failures the stand-in host raises itself, as a host would.
