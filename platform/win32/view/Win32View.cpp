@@ -223,61 +223,31 @@ void Win32View::CreateControl(forms::Control& control) {
     if (control.Container())
         if (Item* container = ItemOf(*control.Container())) parent = container->hwnd;
     const int id = kFirstId + static_cast<int>(windows_->items.size());
+    const auto make = [&](auto window, auto... args) {
+        window.Create(parent, id, args...);
+        return window.hwnd;
+    };
     switch (control.GetKind()) {
-        case Kind::CheckBox: {
-            CheckButton b;
-            b.Create(parent, id);
-            item->hwnd = b.hwnd;
+        case Kind::CheckBox: item->hwnd = make(CheckButton{}); break;
+        case Kind::OptionButton: item->hwnd = make(RadioButton{}); break;
+        case Kind::TextBox: item->hwnd = make(EditBox{}); break;
+        case Kind::ComboBox:
+            item->hwnd = make(ComboList{}, static_cast<forms::ComboBox&>(control).Style() == forms::ComboStyle::DropDownCombo);
+            item->edit = ComboList{{item->hwnd}}.EditHandle();
             break;
-        }
-        case Kind::OptionButton: {
-            RadioButton b;
-            b.Create(parent, id);
-            item->hwnd = b.hwnd;
-            break;
-        }
-        case Kind::TextBox: {
-            EditBox e;
-            e.Create(parent, id);
-            item->hwnd = e.hwnd;
-            break;
-        }
-        case Kind::ComboBox: {
-            ComboList c;
-            c.Create(parent, id, static_cast<forms::ComboBox&>(control).Style() == forms::ComboStyle::DropDownCombo);
-            item->hwnd = c.hwnd;
-            item->edit = c.EditHandle();
-            break;
-        }
-        case Kind::Label: {
-            StaticText s;
-            s.Create(parent, id);
-            item->hwnd = s.hwnd;
-            break;
-        }
+        case Kind::Label: item->hwnd = make(StaticText{}); break;
         case Kind::Frame:
             item->hwnd = Window::Create(L"SymPropsContainer", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, id);
             break;
-        case Kind::Button: {
-            PushButton b;
-            b.Create(parent, id, static_cast<forms::Button&>(control).isDefault);
-            item->hwnd = b.hwnd;
-            break;
-        }
-        case Kind::TabStrip: {
-            TabControl t;
-            t.Create(parent, id);
-            item->hwnd = t.hwnd;
+        case Kind::Button: item->hwnd = make(PushButton{}, static_cast<forms::Button&>(control).isDefault); break;
+        case Kind::TabStrip:
+            item->hwnd = make(TabControl{});
             windows_->tabs = item.get();
             break;
-        }
-        case Kind::ListView: {
-            ReportList l;
-            l.Create(parent, id);
-            item->hwnd = l.hwnd;
+        case Kind::ListView:
+            item->hwnd = make(ReportList{});
             static_cast<forms::ListView&>(control).SetGeometry(item.get());
             break;
-        }
         case Kind::Grid: {
             GridWindow g;
             g.Create(parent, id, item.get());
