@@ -59,6 +59,8 @@ public:
     // Whether the modal loop makes characters of key presses (TranslateMessage).
     // A script gives each key's characters itself.
     void SetTranslateKeys(bool translate) { translateKeys_ = translate; }
+    // The custom cursor of that resource number in the library, or nullptr.
+    HCURSOR CursorFor(int resource);
     // Saves the dialog window as it is on screen, as a 24-bit BMP file.
     bool Capture(const std::wstring& path);
 
@@ -104,6 +106,7 @@ private:
     int writing_ = 0;
     bool translateKeys_ = true;  // > 0 while the view writes model state into windows
     std::map<std::wstring, HFONT> fonts_;
+    std::map<int, HCURSOR> cursors_;
 };
 
 // The smallest client size that shows the control's caption in full in its

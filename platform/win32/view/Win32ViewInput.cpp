@@ -376,10 +376,17 @@ bool Win32View::OnSetCursor(HWND over) {
         icon = form.MouseIcon();
     }
     if (icon == 0) return false;
-    HCURSOR cursor = LoadCursorW(resources_, MAKEINTRESOURCEW(icon));
+    HCURSOR cursor = CursorFor(icon);
     if (!cursor) return false;
     SetCursor(cursor);
     return true;
+}
+
+// Loaded once: from a library loaded as data each load is a new cursor.
+HCURSOR Win32View::CursorFor(int resource) {
+    auto& cursor = cursors_[resource];
+    if (!cursor) cursor = LoadCursorW(resources_, MAKEINTRESOURCEW(resource));
+    return cursor;
 }
 
 void Win32View::UpdateCursor() {

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -55,6 +56,8 @@ std::wstring Env(const wchar_t* name, const wchar_t* fallback) {
     return value && *value ? value : fallback;
 }
 
+HMODULE resources = nullptr;  // the add-in library, as data: its cursors
+
 // One session whose modal show runs `checks` on the real windows.
 void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)>& checks) {
     std::ostringstream logText;
@@ -71,7 +74,7 @@ void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)
     standIn.SetLocale(locale.UserDefaultLcid());
 
     // The cursors live in the add-in library.
-    HMODULE resources = LoadLibraryExW((ExeFolder() + L"\\tslSymbolBehavior412.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    resources = LoadLibraryExW((ExeFolder() + L"\\tslSymbolBehavior412.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     Win32View view(resources);
     view.SetDriver([&](forms::Form& form) { checks(static_cast<command::DefineSymBehavior&>(form), view); });
     platform::Current() = {&registry, &modules, &locale, &screen, &ui};
@@ -94,6 +97,7 @@ void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)
     command::SetHostFamily(nullptr);
     platform::Current() = {};
     if (resources) FreeLibrary(resources);
+    resources = nullptr;
 }
 
 // A moment for the window manager and the server, with the messages run.
@@ -386,6 +390,105 @@ TEST(RealDialog, ModelChangesShowWithoutEchoes) {
         chkLeader.Click = nullptr;
         cboOutput.Click = nullptr;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The model's custom pointer is the library's cursor, over the control that
+// has it, as soon as the model sets it.
+TEST(RealDialog, CustomPointersAreTheLibrarysCursors) {
+    if (Group() != "96-en") GTEST_SKIP() << "checked once, at 96 pixels per inch in English";
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        ShowTab(dialog, view, 2);
+        auto& list = Named<forms::ListView>(dialog, "lvwCustomProps");
+        HWND hwnd = view.ControlWindow(list);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Settle(view);
+        HCURSOR dropTarget = view.CursorFor(101);
+        ASSERT_NE(dropTarget, nullptr);
+        list.SetMouseIcon(101);
+        list.SetMousePointer(forms::kPointerCustom);
+        Settle(view);
+        EXPECT_EQ(GetCursor(), dropTarget);
+        list.SetMousePointer(forms::kPointerDefault);
+        Settle(view);
+        EXPECT_NE(GetCursor(), dropTarget);
+        // The form's own pointer over the dialog itself.
+        dialog.SetMouseIcon(102);
+        dialog.SetMousePointer(forms::kPointerCustom);
+        RECT client{};
+        GetClientRect(view.DialogWindow(), &client);
+        POINT corner{client.right - 3, client.bottom - 3};
+        ClientToScreen(view.DialogWindow(), &corner);
+        SetCursorPos(corner.x, corner.y);
+        Settle(view);
+        EXPECT_EQ(GetCursor(), view.CursorFor(102));
+        dialog.SetMousePointer(forms::kPointerDefault);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// symhost.exe without a script shows the dialog for a person: it waits for
+// them, here for the close box.
+TEST(RealDialog, SymhostWithoutAScriptWaitsForThePerson) {
+    if (Group() != "96-en") GTEST_SKIP() << "checked once, at 96 pixels per inch in English";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const auto folder = std::filesystem::path(temp) / ("symhost-person-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const auto document = folder / "door.sym";
+    std::ofstream(document, std::ios::binary) << kDocument;
+    const auto log = folder / "log";
+    std::wstring command = L"\"" + ExeFolder() + L"\\symhost.exe\" run \"" + document.wstring() + L"\" --log \"" +
+                           log.wstring() + L"\" --registry \"" + (folder / "registry.json").wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{process.dwProcessId, nullptr};
+    for (int i = 0; i < 200 && !search.found; ++i) {
+        EnumWindows(
+            [](HWND hwnd, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid == s.pid && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"SymPropsDialog") s.found = hwnd;
+                return s.found == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(50);
+    }
+    ASSERT_NE(search.found, nullptr) << "no dialog shown";
+    // Still waiting for the person a moment later.
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 500), static_cast<DWORD>(WAIT_TIMEOUT));
+    const LONG style = GetWindowLongW(search.found, GWL_STYLE), exStyle = GetWindowLongW(search.found, GWL_EXSTYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) << std::hex << style;
+    EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU)) << std::hex << style;
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW) << std::hex << exStyle;
+    EXPECT_NE(GetWindow(search.found, GW_OWNER), nullptr) << "an owned window stays out of the task bar";
+    PostMessageW(search.found, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 0u);
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"summary\""), std::string::npos) << text.str();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
