@@ -307,6 +307,10 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
         case Prop::Geometry:
             Place(item);
             if (c.GetKind() == Kind::TabStrip) FitTabRows();
+            if (c.GetKind() == Kind::Grid) {
+                item.colWidths.clear();
+                InvalidateRect(item.hwnd, nullptr, TRUE);
+            }
             break;
         case Prop::Font:
             ApplyFont(item);
@@ -437,7 +441,10 @@ void Win32View::Flush() {
             if (!item->dirty) continue;
             item->dirty = false;
             if (item->control.GetKind() == forms::Kind::ListView) WriteList(item->list(), ReportList{{item->hwnd}}, ppi_);
-            else GridWindow{item->hwnd}.Refresh();
+            else {
+                item->colWidths.clear();
+                GridWindow{item->hwnd}.Refresh();
+            }
         }
         --writing_;
     }
