@@ -13,6 +13,42 @@
 
 namespace host {
 
+// The document's attribute set while a session runs. A removed attribute
+// leaves a gap instead of moving every one after it, positions are counted
+// over the attributes still there, and names and identities are indexed:
+// every member stays cheap however many attributes the symbol has.
+class AttributeTable {
+public:
+    void Load(std::vector<StoredAttribute> attributes);
+    // The attributes still there, in order.
+    std::vector<StoredAttribute> Live() const;
+    int Count() const { return live_; }
+    // The slot of the attribute at a 1-based position.
+    std::size_t SlotAt(int position) const;
+    // The slot of the first attribute of that name (compared exactly).
+    std::optional<std::size_t> FirstNamed(const std::string& name);
+    // The attribute in a slot, live or removed.
+    const StoredAttribute& Data(std::size_t slot) const { return slots_[slot]; }
+    bool IsLive(std::size_t slot) const { return liveMarks_[slot]; }
+    std::size_t Slots() const { return slots_.size(); }
+    std::size_t Add(StoredAttribute attribute);
+    void Remove(std::size_t slot);
+
+private:
+    int LiveUpTo(std::size_t slots) const;  // live attributes among the first `slots`
+    struct Named {
+        std::size_t first, last;  // slots of the first and last attribute of a name
+    };
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    // Slots are never reused, and a removed attribute's slot keeps its data.
+    std::vector<StoredAttribute> slots_;
+    std::vector<bool> liveMarks_;
+    std::vector<std::size_t> nextNamed_;  // the next slot of the same name
+    std::vector<int> tree_;               // Fenwick tree over the live marks, 1-based
+    std::unordered_map<std::string, Named> byName_;
+    int live_ = 0;
+};
+
 // Where a list's entries stand by one of their texts (the first entry of
 // each text), so that a member need not walk the list. Built on first use
 // and again whenever the list is not the one it was built from.
@@ -76,12 +112,12 @@ struct StandIn::Impl {
     DimensionData* DimensionNamed(const std::string& name);
     VariableData* VariableNamed(const std::string& name);
 
-    // Document attributes keep an identity while others are added and
-    // removed: attributeKeys runs parallel to doc.attributes.
-    std::vector<std::uint64_t> attributeKeys;
-    std::uint64_t nextKey = 1;
-    void SyncKeys();
-    std::uint64_t NewKey() { return nextKey++; }
+    // The document's attributes during the session; doc.attributes is
+    // brought up to date from it whenever the document is asked for.
+    AttributeTable attributes;
+    // How many attributes of each name each definition attribute set holds,
+    // made on its first removal.
+    std::map<std::string, std::unordered_map<std::string, int>> definitionSetNames;
 
     SymbolDefinitionData& Definition();
 
