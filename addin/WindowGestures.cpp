@@ -25,6 +25,23 @@ RECT ClientRect(HWND hwnd) {
     GetClientRect(hwnd, &r);
     return r;
 }
+
+// A point of the window itself, in screen coordinates, that none of its
+// shown children covers (a page is mostly covered by its controls).
+POINT UncoveredPoint(HWND hwnd) {
+    const RECT r = ClientRect(hwnd);
+    POINT centre = Centre(r);
+    const int step = 4;
+    for (int y = r.top + 2; y < r.bottom - 1; y += step)
+        for (int x = r.left + 2; x < r.right - 1; x += step)
+            if (ChildWindowFromPointEx(hwnd, {x, y}, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) == hwnd) {
+                centre = {x, y};
+                y = r.bottom;
+                break;
+            }
+    ClientToScreen(hwnd, &centre);
+    return centre;
+}
 }  // namespace
 
 HWND WindowGestures::WindowOf(const forms::Control& control) const { return view_.ControlWindow(control); }
@@ -164,9 +181,7 @@ void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropP
         case forms::DropPoint::Where::Header: end = {start.x, Centre(rows.HeaderRect()).y}; break;
         case forms::DropPoint::Where::Control:
             if (HWND over = to.control ? WindowOf(*to.control) : nullptr) {
-                RECT r{};
-                GetWindowRect(over, &r);
-                end = Centre(r);
+                end = UncoveredPoint(over);
                 ScreenToClient(hwnd, &end);
             }
             break;
