@@ -4,13 +4,14 @@
 
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
+#include "session/ScriptDriver.h"
 #include "session/SessionLog.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
 #include "platform/win32/view/Win32View.h"
 #include "addin/Module.h"
-#include "addin/WindowScript.h"
+#include "addin/WindowGestures.h"
 
 namespace library {
 
@@ -34,7 +35,8 @@ struct DrivenSession {
               sink->WriteLine(text.get());
           }),
           ui(log),
-          driver(std::move(actions), std::move(scriptName), log, ui, View()) {
+          driver(std::move(actions), std::move(scriptName), log, ui) {
+        driver.SetTargetFactory([](forms::Form& form) { return std::make_unique<WindowGestures>(form, View()); });
         screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
         View().SetDriver([this](forms::Form& form) { driver.Drive(form); });
     }
@@ -53,7 +55,7 @@ struct DrivenSession {
     com_ptr<contract::ISessionLogSink> sink;
     session::SessionLog log;
     session::HeadlessUi ui;
-    WindowScript driver;
+    session::ScriptDriver driver;
     platform::portable::HeadlessScreen screen;
 };
 

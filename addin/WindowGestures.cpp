@@ -44,6 +44,25 @@ POINT UncoveredPoint(HWND hwnd) {
 }
 }  // namespace
 
+// The script gives each key's characters itself: the modal loop makes none.
+WindowGestures::WindowGestures(forms::Form& form, view::Win32View& view) : form_(form), view_(view) {
+    if (const wchar_t* folder = _wgetenv(L"SYMPROPS_SCREENSHOTS")) screenshots_ = folder;
+    view_.SetTranslateKeys(false);
+}
+
+WindowGestures::~WindowGestures() { view_.SetTranslateKeys(true); }
+
+void WindowGestures::Screenshot() {
+    auto* strip = dynamic_cast<forms::TabStrip*>(form_.Find("tabSymBehavior"));
+    if (screenshots_.empty() || !strip || !form_.Visible()) return;
+    // A moment for the window manager and the server to show the new page.
+    for (int i = 0; i < 10; ++i) {
+        view_.Pump();
+        Sleep(20);
+    }
+    view_.Capture(screenshots_ + L"\\tab-" + std::to_wstring(strip->SelectedIndex()) + L".png");
+}
+
 HWND WindowGestures::WindowOf(const forms::Control& control) const { return view_.ControlWindow(control); }
 
 // Every message the gesture posted, and what those caused.
@@ -96,6 +115,7 @@ void WindowGestures::Key(int keyCode, int shift) {
     if (!target || (target != dialog && !IsChild(dialog, target))) target = dialog;
     const int ascii = forms::KeyAsciiOf(keyCode, shift);
     PostKey(target, keyCode, shift, ascii ? std::wstring(1, static_cast<wchar_t>(ascii)) : std::wstring());
+    Screenshot();
 }
 
 void WindowGestures::Type(forms::Control& control, const std::string& text) {
@@ -146,6 +166,7 @@ void WindowGestures::SelectTab(forms::TabStrip& strip, int index) {
     HWND hwnd = WindowOf(strip);
     if (!hwnd) return forms::UserSelectTab(strip, index);
     PressAndRelease(hwnd, Centre(view::TabControl{{hwnd}}.ItemRect(index - 1)));
+    Screenshot();
 }
 
 void WindowGestures::ClickRow(forms::ListView& list, int row) {

@@ -1,12 +1,17 @@
 // The scripted gestures as real input to the real windows of the dialog:
 // mouse presses, moves and releases, keystrokes and typed characters posted
 // to the windows under them, selection changes made as the user makes them,
-// the close box. The dump reads the state back from the windows.
+// the close box; each gesture runs until every message it caused is done.
+// The dump reads the state back from the windows. With
+// SYMPROPS_SCREENSHOTS=DIR in the environment, each tab a gesture shows is
+// saved as DIR/tab-N.png.
 #pragma once
 
 #include "session/Gestures.h"
 
 #include <windows.h>
+
+#include <string>
 
 namespace platform::win32::view {
 class Win32View;
@@ -16,7 +21,8 @@ namespace library {
 
 class WindowGestures : public session::GestureTarget {
 public:
-    WindowGestures(forms::Form& form, platform::win32::view::Win32View& view) : form_(form), view_(view) {}
+    WindowGestures(forms::Form& form, platform::win32::view::Win32View& view);
+    ~WindowGestures() override;
     void Click(forms::Control& control) override;
     void Focus(forms::Control& control) override;
     void Key(int keyCode, int shift) override;
@@ -37,9 +43,11 @@ private:
     // modifier keys held meanwhile.
     void PostKey(HWND target, int keyCode, int shift, const std::wstring& characters);
     void Settle();
+    void Screenshot();
 
     forms::Form& form_;
     platform::win32::view::Win32View& view_;
+    std::wstring screenshots_;
 };
 
 }  // namespace library
