@@ -400,6 +400,16 @@ void WriteList(forms::ListView& model, ReportList list, int ppi) {
         list.DeleteColumns();
         for (std::size_t i = 0; i < model.columns.size(); ++i)
             list.AddColumn(static_cast<int>(i), Wide(model.columns[i].text), MulDiv(model.columns[i].width, ppi, 1440));
+        // Columns that share out the control's width fit inside its border.
+        RECT client{};
+        GetClientRect(list.hwnd, &client);
+        int total = 0;
+        for (int i = 0; i < list.ColumnCount(); ++i) total += ListView_GetColumnWidth(list.hwnd, i);
+        const int over = total - (client.right - GetSystemMetrics(SM_CXVSCROLL));
+        if (list.ColumnCount() > 0 && over > 0 && over < total / 4) {
+            const int last = list.ColumnCount() - 1;
+            ListView_SetColumnWidth(list.hwnd, last, ListView_GetColumnWidth(list.hwnd, last) - over);
+        }
     }
     const int n = model.RowCount();
     while (list.Count() > n) ListView_DeleteItem(list.hwnd, list.Count() - 1);
