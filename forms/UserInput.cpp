@@ -186,20 +186,21 @@ void UserType(Control& control, const std::string& text) {
     }
 }
 
+namespace {
+// Selects the whole text of a text box or combo box and types over it.
+template <class Entry>
+void PasteOver(Entry& entry, const std::string& text) {
+    entry.SetSelStart(0);
+    entry.SetSelLength(base::CharCount(entry.Text()));
+    entry.ReplaceSelection(text);
+}
+}  // namespace
+
 void UserPaste(Control& control, const std::string& text) {
     if (!IsTextEntry(control)) return;
     UserFocus(control);
-    if (control.GetKind() == Kind::TextBox) {
-        auto& box = static_cast<TextBox&>(control);
-        box.SetSelStart(0);
-        box.SetSelLength(base::CharCount(box.Text()));
-        box.ReplaceSelection(text);
-    } else {
-        auto& combo = static_cast<ComboBox&>(control);
-        combo.SetSelStart(0);
-        combo.SetSelLength(base::CharCount(combo.Text()));
-        combo.ReplaceSelection(text);
-    }
+    if (control.GetKind() == Kind::TextBox) PasteOver(static_cast<TextBox&>(control), text);
+    else PasteOver(static_cast<ComboBox&>(control), text);
 }
 
 void UserSelectEntry(ComboBox& combo, int index) {
