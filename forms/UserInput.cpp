@@ -147,16 +147,24 @@ void UserKey(Form& form, int keyCode, int shift) {
     KeyUp(form, target, keyCode, shift);
     if (shift & (kCtrlMask | kAltMask)) return;
 
-    const bool onButton = target && target->GetKind() == Kind::Button;
-    if (keyCode == kKeyReturn) {
-        // A focused push button is the default button while it has the focus.
-        if (onButton) Fire(target->Click);
-        else if (Button* button = FormButton(form, &Button::isDefault)) Fire(button->Click);
-    } else if (keyCode == kKeyEscape) {
-        if (Button* button = FormButton(form, &Button::isCancel)) Fire(button->Click);
+    if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
+        UserDialogKey(form, keyCode);
     } else if (keyCode == kKeySpace && target) {
         const Kind kind = target->GetKind();
         if (kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::OptionButton) Activate(*target);
+    }
+}
+
+void UserActivate(Control& control) { Activate(control); }
+
+void UserDialogKey(Form& form, int keyCode) {
+    Control* target = form.ActiveControl();
+    if (keyCode == kKeyReturn) {
+        // A focused push button is the default button while it has the focus.
+        if (target && target->GetKind() == Kind::Button) Fire(target->Click);
+        else if (Button* button = FormButton(form, &Button::isDefault)) Fire(button->Click);
+    } else if (keyCode == kKeyEscape) {
+        if (Button* button = FormButton(form, &Button::isCancel)) Fire(button->Click);
     }
 }
 
