@@ -52,14 +52,28 @@ Json AttributeJson(const StoredAttribute& a) {
     return j;
 }
 
-Json AttributesJson(const std::vector<StoredAttribute>& list) {
+// Containers made with room for what they will hold: an ordered object keeps
+// its members in a vector whose growth copies every member already placed
+// (its key is const), whole attribute lists included.
+Json ObjectFor(std::size_t members) {
+    Json j = Json::object();
+    j.get_ref<Json::object_t&>().reserve(members);
+    return j;
+}
+Json ArrayFor(std::size_t items) {
     Json j = Json::array();
+    j.get_ref<Json::array_t&>().reserve(items);
+    return j;
+}
+
+Json AttributesJson(const std::vector<StoredAttribute>& list) {
+    Json j = ArrayFor(list.size());
     for (const auto& a : list) j.push_back(AttributeJson(a));
     return j;
 }
 
 Json DefinitionJson(const SymbolDefinitionData& s) {
-    Json j = Json::object();
+    Json j = ObjectFor(11);
     j["allowRotationByRelationships"] = s.allowRotationByRelationships;
     j["honorLayerDisplay"] = s.honorLayerDisplay;
     j["helpFile"] = s.helpFile;
@@ -67,25 +81,25 @@ Json DefinitionJson(const SymbolDefinitionData& s) {
     j["automaticIcon"] = s.automaticIcon;
     j["iconBitmaps"] = s.iconBitmaps ? Json{{"small", s.iconBitmaps->small}, {"large", s.iconBitmaps->large}} : Json();
     j["iconFromSheet"] = s.iconFromSheet;
-    Json actions = Json::object();
+    Json actions = ObjectFor(s.standardActions.size());
     for (const auto& [kind, progId] : s.standardActions) actions[kind] = progId;
     j["standardActions"] = actions;
     if (s.customActions) {
-        Json list = Json::array();
+        Json list = ArrayFor(s.customActions->size());
         for (const auto& a : *s.customActions) list.push_back({{"name", a.name}, {"progId", a.progId}});
         j["customActions"] = list;
     } else {
         j["customActions"] = nullptr;
     }
     if (s.symbolParameters) {
-        Json list = Json::array();
+        Json list = ArrayFor(s.symbolParameters->size());
         for (const auto& p : *s.symbolParameters)
             list.push_back({{"name", p.name}, {"target", p.target ? Json(*p.target) : Json()}});
         j["symbolParameters"] = list;
     } else {
         j["symbolParameters"] = nullptr;
     }
-    Json sets = Json::object();
+    Json sets = ObjectFor(s.attributeSets.size());
     for (const auto& [name, list] : s.attributeSets) sets[name] = AttributesJson(list);
     j["attributeSets"] = sets;
     return j;
@@ -105,11 +119,11 @@ DocumentData LoadDocument(const std::string& path) {
 }
 
 std::string SerializeDocument(const DocumentData& d) {
-    Json j = Json::object();
+    Json j = ObjectFor(4);
     j["attributes"] = AttributesJson(d.attributes);
     j["symbolDefinition"] = d.symbolDefinition ? DefinitionJson(*d.symbolDefinition) : Json();
     if (d.dimensions) {
-        Json list = Json::array();
+        Json list = ArrayFor(d.dimensions->size());
         for (const auto& x : *d.dimensions)
             list.push_back({{"id", x.id},
                             {"name", x.name},
@@ -122,7 +136,7 @@ std::string SerializeDocument(const DocumentData& d) {
         j["dimensions"] = nullptr;
     }
     if (d.variables) {
-        Json list = Json::array();
+        Json list = ArrayFor(d.variables->size());
         for (const auto& x : *d.variables)
             list.push_back({{"id", x.id},
                             {"name", x.name},
