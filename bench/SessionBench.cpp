@@ -222,11 +222,17 @@ public:
             runs_[run.benchmark_name()] = run;
         }
     }
-    // By the name without the options Google Benchmark adds ("/min_time:0.500").
+    // By the name without the options Google Benchmark adds ("/min_time:0.500");
+    // of a repeated case, the median of its repetitions.
     const Run& Get(const std::string& name) const {
+        const Run* found = nullptr;
         for (const auto& [full, run] : runs_)
-            if (full == name || full.rfind(name + "/", 0) == 0) return run;
-        throw std::runtime_error("no run " + name);
+            if (full == name || full.rfind(name + "/", 0) == 0) {
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") return run;
+                if (run.run_type == Run::RT_Iteration && !found) found = &run;
+            }
+        if (!found) throw std::runtime_error("no run " + name);
+        return *found;
     }
     // The complexity estimate of a family (bigO), or the spread of its fit.
     const Run& Fit(const std::string& family, bool bigO) const {
@@ -268,14 +274,20 @@ int main(int argc, char** argv) {
     const bench::DocumentSize sizes[] = {bench::kSmall, bench::kLarge, bench::kHuge};
     for (const auto& size : sizes) {
         // The huge document's runs take a second or more: three of them, averaged.
+        // Each case three times over, the table taking the median: the
+        // machine is shared, and one slow repetition does not make the row.
         auto* session = benchmark::RegisterBenchmark((std::string("Session/") + size.name).c_str(), WholeSession, size)
-                            ->Unit(benchmark::kMillisecond);
+                            ->Unit(benchmark::kMillisecond)
+                            ->Repetitions(3)
+                            ->ReportAggregatesOnly(true);
         if (size.attributes > 50000)
             session->Iterations(3);
         else
             session->MinTime(0.5);
         benchmark::RegisterBenchmark((std::string("PlainLoadSave/") + size.name).c_str(), PlainLoadSave, size)
             ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
             ->MinTime(size.attributes > 50000 ? 0.1 : 0.5);
     }
     benchmark::RegisterBenchmark("Scaling", Scaling)
