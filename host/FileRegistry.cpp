@@ -1,12 +1,11 @@
 #include "host/FileRegistry.h"
 
+#include "base/Files.h"
 #include "base/Text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -289,13 +288,13 @@ private:
 FileRegistry::FileRegistry() = default;
 
 FileRegistry::FileRegistry(std::string path) : path_(std::move(path)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) throw std::runtime_error("registry file " + path_ + ": cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    if (!base::PathExists(path_)) return;
+    std::string text;
+    try {
+        text = base::ReadRegularFile(path_, kMaxFileBytes);
+    } catch (const base::FileError& e) {
+        throw std::runtime_error(std::string("registry file ") + e.what());
+    }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;  // an empty file is an empty registry
 
     std::stringbuf input(text, std::ios::in);
@@ -405,7 +404,7 @@ long FileRegistry::CloseKey(Handle key) {
 
 // The whole file is written anew beside the old one and renamed over it, so
 // a reader never sees half a registry.
-long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) const {
+long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
     if (path_.empty()) return kErrorSuccess;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& r : kRoots) {
@@ -422,27 +421,17 @@ long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) const {
             }
         }
     }
-    const std::string temporary = path_ + ".tmp";
-    {
-        std::string text;
-        try {
-            text = doc.dump(2) + "\n";
-        } catch (const nlohmann::json::exception&) {
-            return kErrorWriteFault;  // a name that is not UTF-8
-        }
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return kErrorWriteFault;
-        }
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const nlohmann::json::exception&) {
+        writeFailure_ = "registry file " + path_ + ": cannot be written (a key or value name is not UTF-8)";
+        return kErrorWriteFault;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path_, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    try {
+        base::ReplaceFile(path_, text);
+    } catch (const base::FileError& e) {
+        writeFailure_ = std::string("registry file ") + e.what();
         return kErrorWriteFault;
     }
     return kErrorSuccess;

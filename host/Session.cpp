@@ -55,7 +55,8 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
     try {
-        document = LoadDocument(options.document);
+        // With no active document a DOCUMENT is not needed.
+        if (!options.document.empty() || !options.noDocument) document = LoadDocument(options.document);
         if (options.script) script = session::LoadScript(*options.script);
         registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
                                     : std::make_unique<host::FileRegistry>();
@@ -107,17 +108,30 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         return 2;
     }
     driver.LogLeftovers();
-    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
 
+    int status = 0;
+    bool written = false;
     if (SerializeDocument(standIn.Document()) != before) {
         try {
             SaveDocument(standIn.Document(), options.out.value_or(options.document));
+            written = true;
         } catch (const std::exception& e) {
             err << e.what() << '\n';
-            return 2;
+            status = 2;
         }
     }
-    return 0;
+    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+    // The dialog ignores a failed write of its position; the person running
+    // the session is told.
+    if (registry->WriteFailure()) {
+        err << *registry->WriteFailure() << '\n';
+        status = 2;
+    }
+    if (!logStream.flush()) {
+        err << (options.log ? *options.log : std::string("standard output")) << ": the session log cannot be written\n";
+        status = 2;
+    }
+    return status;
 }
 
 }  // namespace host

@@ -25,7 +25,8 @@ struct SessionOptions {
 };
 
 // Exit status: 0 when the session ran (reported failures included), 2 for a
-// malformed document, registry file or script, with the message on err.
+// malformed document, registry file or script, or when the document, the
+// registry file or the log could not be written, with the message on err.
 int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err);
 
 }  // namespace host
