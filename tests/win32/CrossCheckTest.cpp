@@ -136,6 +136,22 @@ std::string LibraryPath(const char* file) {
     return test_paths::BinDir() + "\\" + name;
 }
 
+// LoadStringW itself: a buffer of 0 asks for a pointer into the resource.
+int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int buffer) {
+    text.clear();
+    if (buffer == 0) {
+        const wchar_t* resource = nullptr;
+        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0);
+        if (length > 0 && resource) text.assign(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(length));
+        return length > 0 ? length : 0;
+    }
+    std::wstring room(static_cast<std::size_t>(buffer), L'\0');
+    const int length = LoadStringW(module, id, room.data(), buffer);
+    if (length <= 0) return 0;
+    text.assign(reinterpret_cast<const char16_t*>(room.data()), static_cast<std::size_t>(length));
+    return length;
+}
+
 TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
     const LibraryRange libraries[] = {
         {"tslGlyphwork_0409.dll", 0, 1300},
@@ -147,21 +163,22 @@ TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
     // The lengths a caller may give: the dialog's 500, a cut inside the
     // 600 characters, one (room for the terminator only) and 0 (read-only form).
     const int buffers[] = {500, 600, 601, 2, 1, 0};
-    platform::win32::Win32Modules win32;
     platform::portable::PeModules portable;
     portable.SetUserLanguage(static_cast<std::uint16_t>(LANGIDFROMLCID(GetUserDefaultLCID())));
     for (const LibraryRange& library : libraries) {
         const std::string path = LibraryPath(library.file);
         SCOPED_TRACE(path);
-        const platform::Handle w = win32.LoadAsData(path);
+        // The system's own loader, on libraries we built (Win32Modules reads
+        // with the portable reader too, so it is no witness here).
+        const HMODULE w = LoadLibraryExW(platform::win32::Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         const platform::Handle p = portable.LoadAsData(path);
-        ASSERT_NE(w, 0u) << "LoadLibraryExW: " << GetLastError();
+        ASSERT_NE(w, nullptr) << "LoadLibraryExW: " << GetLastError();
         ASSERT_NE(p, 0u);
         int found = 0;
         for (std::uint32_t id = library.first; id <= library.last; ++id) {
             for (int buffer : buffers) {
                 std::u16string fromWin32, fromPortable;
-                const int nw = win32.LoadString(w, id, fromWin32, buffer);
+                const int nw = SystemLoadString(w, id, fromWin32, buffer);
                 const int np = portable.LoadString(p, id, fromPortable, buffer);
                 ASSERT_EQ(np, nw) << "id " << id << ", buffer " << buffer;
                 ASSERT_EQ(fromPortable, fromWin32) << "id " << id << ", buffer " << buffer;
@@ -169,7 +186,7 @@ TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
             }
         }
         EXPECT_GT(found, 0);
-        win32.Free(w);
+        FreeLibrary(w);
         portable.Free(p);
     }
 }

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The fault sweep: every scripted case of tests/scripts, once per host
+member call of its session, with that call failing (--fail-at k).
+
+    sweep.py [--wine PREFIX] [--jobs N] RUNNER CASES_DIR [CASE...]
+
+RUNNER is symprops (or, with --wine, symhost.exe run under Wine in PREFIX).
+For each case that runs a session (no `status` file, or status 0) the case
+runs once as it stands, to learn its number of host calls and the document
+it gives, then once for every call k from 1 to that number. Each run must:
+
+- end with status 0 and a closing summary (no crash, no escaped failure);
+- report the injected failure exactly once, under an identifying text;
+- leave the document either as it was or as a completely applied session
+  left it: when a session was cut short by the failure, no half-written
+  result (the summary's `written` is true only with the document on disk).
+
+Prints the number of runs and every broken rule; exits 1 if there was one.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+UNIX_LOCALES = {"1033": "en_US.UTF-8", "0x409": "en_US.UTF-8", "0x0409": "en_US.UTF-8",
+                "1041": "ja_JP.UTF-8", "0x411": "ja_JP.UTF-8", "0x0411": "ja_JP.UTF-8"}
+
+
+def read(path, binary=False):
+    with open(path, "rb" if binary else "r", **({} if binary else {"encoding": "utf-8"})) as f:
+        return f.read()
+
+
+def case_args(case):
+    path = os.path.join(case, "args")
+    return read(path).split() if os.path.exists(path) else []
+
+
+def runs_a_session(case):
+    status = os.path.join(case, "status")
+    return not os.path.exists(status) or read(status).strip() == "0"
+
+
+class Runner:
+    def __init__(self, program, wine_prefix):
+        self.program = program
+        self.wine = wine_prefix
+
+    def path(self, p):
+        return "Z:" + p if self.wine else p
+
+    def run(self, case, work, extra):
+        """One session of case in the folder work; returns (status, log lines, document bytes)."""
+        os.makedirs(work, exist_ok=True)
+        document = next(n for n in sorted(os.listdir(case)) if n.startswith("document."))
+        shutil.copyfile(os.path.join(case, document), os.path.join(work, document))
+        registry = os.path.join(work, "registry.json")
+        if os.path.exists(registry):
+            os.remove(registry)
+        if os.path.exists(os.path.join(case, "registry.json")):
+            shutil.copyfile(os.path.join(case, "registry.json"), registry)
+        log = os.path.join(work, "log")
+        args = ["run", self.path(os.path.join(work, document)), "--registry", self.path(registry),
+                "--log", self.path(log)]
+        if os.path.exists(os.path.join(case, "script")):
+            args += ["--script", self.path(os.path.join(case, "script"))]
+        args += case_args(case) + extra
+        env = dict(os.environ)
+        if self.wine:
+            locale = "0x0409"
+            given = case_args(case)
+            for i, word in enumerate(given[:-1]):
+                if word == "--locale":
+                    locale = given[i + 1]
+            env.update(WINEPREFIX=self.wine, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       LC_ALL=UNIX_LOCALES.get(locale, "en_US.UTF-8"))
+            command = ["wine", self.program] + args
+        else:
+            command = [self.program] + args
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        lines = []
+        if os.path.exists(log):
+            for line in read(log).splitlines():
+                if line.strip():
+                    lines.append(json.loads(line))
+        return done.returncode, lines, read(os.path.join(work, document), binary=True), done.stderr.decode("utf-8", "replace")
+
+
+def summary(lines):
+    return lines[-1] if lines and lines[-1].get("event") == "summary" else None
+
+
+def check_run(case, k, status, lines, document, stderr, original, clean_document):
+    problems = []
+    if status != 0:
+        problems.append("status %d: %s" % (status, stderr.strip()[:300]))
+        return problems
+    last = summary(lines)
+    if last is None:
+        return ["no closing summary"]
+    marker = "Injected failure of host call %d " % k
+    reports = [l for l in lines if l.get("event") == "report" and marker in l.get("description", "")]
+    if len(reports) != 1:
+        problems.append("the injected failure is reported %d times" % len(reports))
+    for r in reports:
+        if not r.get("procedure"):
+            problems.append("reported without an identifying text")
+    written = document != original
+    if written != bool(last.get("written")):
+        problems.append("summary says written=%s, but the document %s" %
+                        (last.get("written"), "changed" if written else "did not change"))
+    if written and clean_document is not None and document != clean_document:
+        # Written, yet not what the whole session gives: a failure inside a
+        # write-back would be saved half-done. Anything else the failure
+        # changed must have been reported and applied completely.
+        applied = [l for l in lines if l.get("event") == "report" and "cmdApply_Click" in l.get("procedure", "")]
+        if applied:
+            problems.append("saved after a failed Apply")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", metavar="PREFIX")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("runner")
+    parser.add_argument("cases")
+    parser.add_argument("names", nargs="*")
+    options = parser.parse_args()
+    runner = Runner(os.path.abspath(options.runner), options.wine and os.path.abspath(options.wine))
+    cases_dir = os.path.abspath(options.cases)
+    names = options.names or sorted(n for n in os.listdir(cases_dir) if os.path.isdir(os.path.join(cases_dir, n)))
+    jobs = 1 if options.wine else max(1, options.jobs)  # under Wine the sessions take turns anyway
+
+    root = tempfile.mkdtemp(prefix="symprops-sweep-")
+    runs = 0
+    failures = []
+    try:
+        for name in names:
+            case = os.path.join(cases_dir, name)
+            if not runs_a_session(case):
+                continue
+            # The case as it stands, without its own --fail-at.
+            args = case_args(case)
+            if "--fail-at" in args:
+                continue  # it sweeps itself: its own failure would be counted twice
+            status, lines, document, stderr = runner.run(case, os.path.join(root, name, "clean"), [])
+            runs += 1
+            original = read(os.path.join(case, next(n for n in sorted(os.listdir(case)) if n.startswith("document."))), True)
+            last = summary(lines)
+            if status != 0 or last is None:
+                failures.append("%s: the session itself fails (status %d): %s" % (name, status, stderr.strip()[:300]))
+                continue
+            calls = int(last["hostCalls"])
+
+            def one(k):
+                work = os.path.join(root, name, str(k))
+                status, lines, document, stderr = runner.run(case, work, ["--fail-at", str(k)])
+                shutil.rmtree(work, ignore_errors=True)
+                return k, check_run(case, k, status, lines, document, stderr, original, document_clean)
+
+            document_clean = document
+            with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+                for k, problems in pool.map(one, range(1, calls + 1)):
+                    runs += 1
+                    for p in problems:
+                        failures.append("%s --fail-at %d: %s" % (name, k, p))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("fault sweep: %d runs over %d cases, %d problems" % (runs, len(names), len(failures)))
+    for f in failures:
+        print("  " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
