@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace host {
@@ -35,6 +36,11 @@ bool IsRoot(std::uint32_t root) {
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string name) {
+    for (char& c : name) c = AsciiLower(c);
+    return name;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -196,9 +202,11 @@ public:
             rootsSeen_.push_back(hive_);
         } else if (depth_ == 2) {
             if (!WellFormedPath(k)) Fail("key path \"" + k + "\" has an empty component");
-            if (FindKey(*hive_, k)) Fail("key \"" + k + "\" listed twice");
+            // By sets, not by FindKey: a file of many keys loads in linear time.
+            if (!keysSeen_[hive_].insert(Folded(k)).second) Fail("key \"" + k + "\" listed twice");
+            valuesSeen_.clear();
         } else if (depth_ == 3) {
-            if (FindValue(*key_, k)) Fail("value \"" + k + "\" listed twice");
+            if (!valuesSeen_.insert(Folded(k)).second) Fail("value \"" + k + "\" listed twice");
         } else if (depth_ == 4) {
             if (k != "type" && k != "hex") Fail("unknown member \"" + k + "\" (expected \"type\" and \"hex\")");
             bool& seen = k == "type" ? seenType_ : seenHex_;
@@ -281,6 +289,8 @@ private:
     FileRegistry::Value raw_;
     bool seenType_ = false, seenHex_ = false;
     std::vector<const FileRegistry::Hive*> rootsSeen_;
+    std::map<const FileRegistry::Hive*, std::unordered_set<std::string>> keysSeen_;
+    std::unordered_set<std::string> valuesSeen_;  // of the key being read
 };
 
 }  // namespace
@@ -295,11 +305,21 @@ FileRegistry::FileRegistry(std::string path) : path_(std::move(path)) {
     } catch (const base::FileError& e) {
         throw std::runtime_error(std::string("registry file ") + e.what());
     }
+    Load(text, path_);
+}
+
+FileRegistry FileRegistry::FromText(const std::string& text, const std::string& nameForMessages) {
+    FileRegistry registry;
+    registry.Load(text, nameForMessages);
+    return registry;
+}
+
+void FileRegistry::Load(const std::string& text, const std::string& name) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;  // an empty file is an empty registry
 
     std::stringbuf input(text, std::ios::in);
     std::istream stream(&input);
-    Loader loader(path_, text, input, hives_);
+    Loader loader(name, text, input, hives_);
     nlohmann::json::sax_parse(stream, &loader);
 }
 

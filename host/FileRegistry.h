@@ -40,6 +40,8 @@ public:
     // In memory only: nothing is ever read or written.
     FileRegistry();
     explicit FileRegistry(std::string path);
+    // In memory, from the text of a registry file (for the fuzzer and tests).
+    static FileRegistry FromText(const std::string& text, const std::string& nameForMessages);
 
     long OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     long CreateKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override;
@@ -77,6 +79,7 @@ private:
 
     // A root, or a handle of ours as the parent of a relative path.
     bool Resolve(std::uint32_t parent, const std::string& subKey, std::uint32_t& root, std::string& path) const;
+    void Load(const std::string& text, const std::string& name);
     std::optional<OpenedKey> Opened(Handle key) const;
     Handle NewHandle(OpenedKey opened);
     long Save(const std::map<std::uint32_t, Hive>& hives);

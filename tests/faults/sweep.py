@@ -49,6 +49,11 @@ class Runner:
     def __init__(self, program, wine_prefix):
         self.program = program
         self.wine = wine_prefix
+        if wine_prefix:
+            # One server for every run: a process start then costs a fraction
+            # of a second. It ends by itself a few seconds after the last one.
+            env = dict(os.environ, WINEPREFIX=wine_prefix, WINEDEBUG="-all")
+            subprocess.run(["wineserver", "-p5"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def path(self, p):
         return "Z:" + p if self.wine else p
