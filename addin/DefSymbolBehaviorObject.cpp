@@ -2,6 +2,7 @@
 
 #include "addin/DefSymbolBehaviorObject.h"
 
+#include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
 #include "session/ScriptDriver.h"
@@ -54,8 +55,18 @@ struct DrivenSession {
     platform::portable::HeadlessScreen screen;
 };
 
+// A failure the host's reporter could not take goes to the debugger's
+// output, and into the session log when a runner drives the session.
+void ReportToDebugger(const std::string& procedure, const base::Failure& failure, const base::Failure& reporterFailure) {
+    const std::string text = "tslSymbolBehavior412: unreported failure in " + procedure + ": " + failure.description + " (" +
+                             std::to_string(failure.number) + "); the error reporter failed: " + reporterFailure.description;
+    OutputDebugStringW(platform::win32::Wide(text).c_str());
+}
+
 // Class_Initialize reports its own failures; the object counts from here.
-DefSymbolBehaviorObject::DefSymbolBehaviorObject() : class_(std::make_unique<command::DefSymbolBehavior>()) {
+DefSymbolBehaviorObject::DefSymbolBehaviorObject() {
+    command::SetReportFallback(ReportToDebugger);
+    class_ = std::make_unique<command::DefSymbolBehavior>();
     ObjectCreated();
 }
 
@@ -66,6 +77,7 @@ DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
             session_->Finish();
             platform::Current().ui = DefaultServices().ui;
             platform::Current().screen = DefaultServices().screen;
+            command::SetReportFallback(ReportToDebugger);
             session_.reset();
         }
     } catch (...) {
@@ -74,29 +86,12 @@ DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
     ObjectDestroyed();
 }
 
-HRESULT DefSymbolBehaviorObject::QueryInterface(REFIID iid, void** out) try {
-    if (!out) return E_POINTER;
-    *out = nullptr;
+void* DefSymbolBehaviorObject::Find(REFIID iid) {
     // Both identities of the interface are the same vtable.
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == contract::IID__DefSymbolBehavior ||
-        iid == contract::IID_DefSymbolBehavior___v0)
-        *out = static_cast<IDefSymbolBehavior*>(this);
-    else if (iid == contract::IID_ISessionDriver)
-        *out = static_cast<contract::ISessionDriver*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-} catch (...) {
-    return TranslateCurrentException();
-}
-
-ULONG DefSymbolBehaviorObject::AddRef() { return ++refs_; }
-
-ULONG DefSymbolBehaviorObject::Release() {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    if (iid == IID_IDispatch || iid == contract::IID__DefSymbolBehavior || iid == contract::IID_DefSymbolBehavior___v0)
+        return static_cast<IDefSymbolBehavior*>(this);
+    if (iid == contract::IID_ISessionDriver) return static_cast<contract::ISessionDriver*>(this);
+    return nullptr;
 }
 
 HRESULT DefSymbolBehaviorObject::GetTypeInfoCount(UINT* count) try {
@@ -170,6 +165,20 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     if (command::DefineSymBehavior* dialog = class_->Dialog()) dialog->SetView(&session_->view);
     platform::Current().ui = &session_->ui;
     platform::Current().screen = &session_->screen;
+    command::SetReportFallback([log = &session_->log](const std::string& procedure, const base::Failure& failure,
+                                                      const base::Failure& reporterFailure) {
+        ReportToDebugger(procedure, failure, reporterFailure);
+        log->Unreported(procedure, failure, reporterFailure);
+    });
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) try {
+    if (!mayBeSaved) return E_POINTER;
+    const command::DefineSymBehavior* dialog = class_->Dialog();
+    *mayBeSaved = dialog && dialog->DocumentMayBeSaved() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 } catch (...) {
     return TranslateCurrentException();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command/DefSymbolBehavior.h"
+#include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
 #include "addin/DefSymbolBehaviorInterface.h"
 
@@ -13,14 +14,10 @@ namespace library {
 
 struct DrivenSession;
 
-class DefSymbolBehaviorObject final : public IDefSymbolBehavior, public contract::ISessionDriver {
+class DefSymbolBehaviorObject final
+    : public platform::win32::RefCounted<IDefSymbolBehavior, contract::ISessionDriver> {
 public:
     DefSymbolBehaviorObject();  // Class_Initialize
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -35,11 +32,14 @@ public:
 
     // ISessionDriver
     HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, contract::ISessionLogSink* sink) override;
+    HRESULT STDMETHODCALLTYPE DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) override;
+
+protected:
+    void* Find(REFIID iid) override;
 
 private:
-    ~DefSymbolBehaviorObject();  // Class_Terminate, at the last Release
+    ~DefSymbolBehaviorObject() override;  // Class_Terminate, at the last Release
 
-    std::atomic<ULONG> refs_{1};
     std::unique_ptr<DrivenSession> session_;  // outlives the class, see the destructor
     std::unique_ptr<command::DefSymbolBehavior> class_;
 };

@@ -39,16 +39,9 @@ session::HeadlessView& DefaultView() {
 }  // namespace
 
 std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(moduleInstance, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) platform::win32::ThrowFailure(HRESULT_FROM_WIN32(GetLastError()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    std::wstring path = platform::win32::ModuleFileName(moduleInstance);
+    if (path.empty()) platform::win32::ThrowFailure(HRESULT_FROM_WIN32(GetLastError()));
+    return path;
 }
 
 void ObjectCreated() { ++objects; }

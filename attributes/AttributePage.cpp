@@ -1,10 +1,13 @@
 // The custom attributes tab: the working list, its editor and its ordering.
+#include "attributes/AttributePage.h"
+
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "base/Text.h"
 
 namespace command {
 
-void DefineSymBehavior::BuildAttributePage() {
+AttributePage::AttributePage(const PageContext& context) : PageBase(context) {
     lblName.Move(120, 150, 900, 255);
     txtAttrName.Move(1080, 120, 3900, 315);
     cmdAttrAdd.Move(5160, 120, 1320, 345);
@@ -23,8 +26,27 @@ void DefineSymBehavior::BuildAttributePage() {
     fraYesNo.SetCaption("");
 }
 
-void DefineSymBehavior::ChangeControlState() {}
-void DefineSymBehavior::ReadCustomProperties() {}
-void DefineSymBehavior::WriteCustomProperties() {}
+// Filled by the custom attributes tab.
+void AttributePage::ChangeControlState() {}
+void AttributePage::ReadCustomProperties() {}
+void AttributePage::WriteCustomProperties() {}
+
+// Removes, for each name deleted in the editor (the last first), the first
+// attribute of that name, ignoring letter case.
+void AttributePage::ApplyPendingDeletions() {
+    if (!pendingDeletions) return;
+    if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
+    while (!pendingDeletions->empty()) {
+        const std::string name = pendingDeletions->back();
+        const int count = dialog.symbolAttributes->Count();
+        for (int position = 1; position <= count; ++position) {
+            if (base::EqualsIgnoreCase(dialog.symbolAttributes->Item(position)->Name(), name)) {
+                dialog.symbolAttributes->RemoveAt(position);
+                break;
+            }
+        }
+        pendingDeletions->pop_back();
+    }
+}
 
 }  // namespace command

@@ -5,11 +5,15 @@
 // ("_GlueToTarget" always, "_Description" whenever it has a text). Writing
 // removes every attribute of the vocabulary and adds back the non-default
 // ones; no other attribute is ever read, removed or changed.
+#include "behaviors/BehaviorPage.h"
+
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
+#include "resources/StringIds.h"
 #include "services/Resources.h"
 
 #include <algorithm>
@@ -22,7 +26,6 @@ using services::Res;
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-constexpr const char* kPrefix = "tslSymbolBehavior.DefineSymBehavior ";
 constexpr int kMessageOkOnly = 0;
 
 constexpr std::string_view kVocabulary[] = {
@@ -39,17 +42,12 @@ bool IsBehaviorAttribute(const std::string& name) {
     return std::find(std::begin(kVocabulary), std::end(kVocabulary), name) != std::end(kVocabulary);
 }
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
 
 int Checked(bool value) { return value ? 1 : 0; }
 
 }  // namespace
 
-void DefineSymBehavior::BuildBehaviorPage() {
+BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
     forms::CheckBox* column[] = {&chkIsLabel,           &chkMirror,        &chkGlueToTarget,  &chkAlignParallel,
                                  &chkAllowRotationByRelationships,         &chkLayerDisplay,  &chkGraphicsFitToText,
                                  &chkScaleHandles,      &chkMirrorHandles, &chkRotateHandles, &chkSplitOnDrop,
@@ -78,8 +76,8 @@ void DefineSymBehavior::BuildBehaviorPage() {
     chkIsLabel.Click = [this] { chkIsLabel_Click(); };
     chkAllowRotationByRelationships.Click = [this] { chkAllowRotationByRelationships_Click(); };
     chkAlignParallel.Click = [this] {
-        Guard(std::string(kPrefix) + "chkAlignParallel_Click", [&] {
-            EnableApplyButton();
+        Guard(procedure::chkAlignParallel_Click, [&] {
+            dialog.EnableApplyButton();
             if (chkAlignParallel.Value() == 1) {
                 chkMirror.SetEnabled(true);
             } else {
@@ -91,32 +89,37 @@ void DefineSymBehavior::BuildBehaviorPage() {
     // The options without a rule of their own only mark the dialog changed.
     struct Marker {
         forms::Control* control;
-        const char* handler;
+        const char* procedure;
     };
     const Marker markers[] = {
-        {&chkMirror, "chkMirror_Click"},           {&chkGlueToTarget, "chkGlueToTarget_Click"},
-        {&chkLeader, "chkLeader_Click"},           {&chkGraphicsFitToText, "chkGraphicsFitToText_Click"},
-        {&chkScaleHandles, "chkScaleHandles_Click"}, {&chkMirrorHandles, "chkMirrorHandles_Click"},
-        {&chkRotateHandles, "chkRotateHandles_Click"}, {&chkSplitOnDrop, "chkSplitOnDrop_Click"},
-        {&optTop, "optTop_Click"},                 {&optCenter, "optCenter_Click"},
-        {&optBottom, "optBottom_Click"},           {&cboOutput, "cboOutput_Change"},
+        {&chkMirror, procedure::chkMirror_Click},
+        {&chkGlueToTarget, procedure::chkGlueToTarget_Click},
+        {&chkLeader, procedure::chkLeader_Click},
+        {&chkGraphicsFitToText, procedure::chkGraphicsFitToText_Click},
+        {&chkScaleHandles, procedure::chkScaleHandles_Click},
+        {&chkMirrorHandles, procedure::chkMirrorHandles_Click},
+        {&chkRotateHandles, procedure::chkRotateHandles_Click},
+        {&chkSplitOnDrop, procedure::chkSplitOnDrop_Click},
+        {&optTop, procedure::optTop_Click},
+        {&optCenter, procedure::optCenter_Click},
+        {&optBottom, procedure::optBottom_Click},
+        {&cboOutput, procedure::cboOutput_Change},
     };
     for (const Marker& m : markers) {
-        const std::string procedure = std::string(kPrefix) + m.handler;
-        m.control->Click = [this, procedure] { Guard(procedure, [&] { EnableApplyButton(); }); };
+        m.control->Click = [this, name = m.procedure] { Guard(name, [&] { dialog.EnableApplyButton(); }); };
     }
     txtAngle.Change = [this] {
-        Guard(std::string(kPrefix) + "txtAngle_Change()", [&] {
-            EnableApplyButton();
-            if (Locale().IsNumeric(txtAngle.Text())) return;
-            if (auto* ui = platform::Current().ui) ui->MessageBox(Res(1022), Res(1020), kMessageOkOnly);
+        Guard(procedure::txtAngle_Change, [&] {
+            dialog.EnableApplyButton();
+            if (platform::Locale().IsNumeric(txtAngle.Text())) return;
+            platform::Ui().MessageBox(Res(IDS_MSG_ANGLE_NOT_NUMBER), Res(IDS_MSG_TITLE), kMessageOkOnly);
             txtAngle.SetSelStart(0);
             txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
             txtAngle.SetFocus();
         });
     };
     txtAngle.GotFocus = [this] {
-        Guard(std::string(kPrefix) + "txtAngle_GotFocus ", [&] {
+        Guard(procedure::txtAngle_GotFocus, [&] {
             if (txtAngle.Text().empty()) return;
             txtAngle.SetSelStart(0);
             txtAngle.SetSelLength(base::CharCount(txtAngle.Text()));
@@ -124,9 +127,9 @@ void DefineSymBehavior::BuildBehaviorPage() {
     };
 }
 
-void DefineSymBehavior::chkIsLabel_Click() {
-    Guard(std::string(kPrefix) + "chkIsLabel_Click", [&] {
-        EnableApplyButton();
+void BehaviorPage::chkIsLabel_Click() {
+    Guard(procedure::chkIsLabel_Click, [&] {
+        dialog.EnableApplyButton();
         const bool label = chkIsLabel.Value() == 1;
         if (label) {
             chkLeader.SetEnabled(true);
@@ -146,9 +149,9 @@ void DefineSymBehavior::chkIsLabel_Click() {
     });
 }
 
-void DefineSymBehavior::chkAllowRotationByRelationships_Click() {
-    Guard(std::string(kPrefix) + "chkAllowRotationByRelationships_Click", [&] {
-        EnableApplyButton();
+void BehaviorPage::chkAllowRotationByRelationships_Click() {
+    Guard(procedure::chkAllowRotationByRelationships_Click, [&] {
+        dialog.EnableApplyButton();
         if (chkAllowRotationByRelationships.Value() == 1) {
             for (forms::Control* c : std::initializer_list<forms::Control*>{&chkIsLabel, &chkMirror, &chkGlueToTarget,
                                                                            &chkLeader, &chkGraphicsFitToText,
@@ -157,7 +160,7 @@ void DefineSymBehavior::chkAllowRotationByRelationships_Click() {
             for (forms::CheckBox* box : {&chkIsLabel, &chkMirror, &chkGlueToTarget, &chkAlignParallel, &chkLeader,
                                          &chkGraphicsFitToText})
                 box->SetValue(0);
-            cboOutput.SetText(Res(1006));
+            cboOutput.SetText(Res(IDS_OUTPUT_SYMBOL));
         } else {
             chkIsLabel.SetEnabled(true);
             chkLeader.SetEnabled(false);
@@ -170,10 +173,9 @@ void DefineSymBehavior::chkAllowRotationByRelationships_Click() {
     });
 }
 
-void DefineSymBehavior::ReadSymbolBehaviors() {
-    const std::string procedure = std::string(kPrefix) + "ReadSymbolBehaviors";
-    Guard(procedure, [&] {
-        if (!symbolAttributes) base::Raise(base::kObjectNotSet);
+void BehaviorPage::ReadSymbolBehaviors() {
+    Guard(procedure::ReadSymbolBehaviors, [&] {
+        if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
         struct BooleanAttribute {
             std::string_view name;
             forms::CheckBox* box;
@@ -190,13 +192,14 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
             forms::TextBox* box;
         };
         const TextAttribute texts[] = {
-            {"_PostDropCommand", &txtOnDrop},         {"_DoubleClickCommand", &txtOnDoubleClick},
-            {"_RightClickCommand", &txtOnRightClick}, {"_SelectModifyCommand", &txtOnModify},
-            {"_PropertyChangeCommand", &txtOnProperties}, {"_Description", &txtDescription},
+            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
+            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
+            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}, {"_Description", &dialog.general.txtDescription},
         };
 
         bool canMirrorPresent = false;
-        for (const Ref<Attribute>& attribute : symbolAttributes->Enumerate()) {
+        shownAngle_.clear();
+        for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
             if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
             if (!IsBehaviorAttribute(name)) continue;
@@ -204,7 +207,7 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
             if (name == "_CanMirror") canMirrorPresent = true;
             // A value that does not convert is reported and passed over, so
             // one bad attribute does not cost the ones stored after it.
-            Guard(procedure, [&] {
+            Guard(procedure::ReadSymbolBehaviors, [&] {
                 for (const auto& b : booleans) {
                     if (b.name != name) continue;
                     const bool on = value.vt != vtNull && ToBool(value);
@@ -225,7 +228,10 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
                     const double v = ToDouble(value);
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
                 } else if (name == "_RotateStep") {
-                    txtAngle.SetText(Locale().DoubleToText(ToDouble(value) * (180 / kPi)));
+                    const double stored = ToDouble(value);
+                    txtAngle.SetText(platform::Locale().DoubleToText(stored * (180 / kPi)));
+                    shownAngle_ = txtAngle.Text();
+                    storedAngle_ = stored;
                 } else if (name == "_DoubleClickLabelPosition") {
                     const double v = ToDouble(value);
                     if (v == 0) optTop.SetValue(true);
@@ -245,26 +251,29 @@ void DefineSymBehavior::ReadSymbolBehaviors() {
     });
 }
 
-void DefineSymBehavior::SetSymbolBehaviors() {
-    Guard(std::string(kPrefix) + "SetSymbolBehaviors()", [&] {
-        if (!symbolAttributes) base::Raise(base::kObjectNotSet);
+void BehaviorPage::SetSymbolBehaviors() {
+    Guard(procedure::SetSymbolBehaviors, [&] {
+        if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
         // Converted before anything is removed: an angle that is not a number
         // leaves every stored behaviour as it was.
-        const double angle = Locale().TextToDouble(txtAngle.Text());
+        const double angle = platform::Locale().TextToDouble(txtAngle.Text());
 
-        for (int n = symbolAttributes->Count(); n >= 1; --n) {
-            Ref<Attribute> item = symbolAttributes->Item(n);
+        for (int n = dialog.symbolAttributes->Count(); n >= 1; --n) {
+            Ref<Attribute> item = dialog.symbolAttributes->Item(n);
             if (!item) base::Raise(base::kObjectNotSet);
             const std::string name = item->Name();
-            if (IsBehaviorAttribute(name)) symbolAttributes->Remove(name);
+            if (IsBehaviorAttribute(name)) dialog.symbolAttributes->Remove(name);
         }
 
-        AttributeSet& set = *symbolAttributes;
+        AttributeSet& set = *dialog.symbolAttributes;
         if (chkAlignParallel.Value() == 1) set.Add("_AlignParallel", Variant::Bool(true));
         if (chkMirror.Value() == 0) set.Add("_CanMirror", Variant::Bool(false));
         if (cboOutput.ListIndex() != 0)
             set.Add("_Output", Variant::I2(static_cast<std::int16_t>(cboOutput.ListIndex())));
-        if (angle != 90) set.Add("_RotateStep", Variant::R8(angle * (kPi / 180)));
+        // An angle the user left as it was shown is written back as it was
+        // stored: its text holds only fifteen digits of the value.
+        const bool unchanged = !shownAngle_.empty() && txtAngle.Text() == shownAngle_;
+        if (angle != 90) set.Add("_RotateStep", Variant::R8(unchanged ? storedAngle_ : angle * (kPi / 180)));
         set.Add("_GlueToTarget", Variant::Bool(chkGlueToTarget.Value() == 1));
         if (chkIsLabel.Value() == 1) {
             set.Remove("_Output");
@@ -273,15 +282,15 @@ void DefineSymBehavior::SetSymbolBehaviors() {
             if (chkGraphicsFitToText.Value() == 1) set.Add("_GraphicsFitToText", Variant::Bool(true));
         }
         const std::pair<const char*, forms::TextBox*> commands[] = {
-            {"_PostDropCommand", &txtOnDrop},         {"_DoubleClickCommand", &txtOnDoubleClick},
-            {"_RightClickCommand", &txtOnRightClick}, {"_SelectModifyCommand", &txtOnModify},
-            {"_PropertyChangeCommand", &txtOnProperties}};
+            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
+            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
+            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}};
         for (const auto& [name, box] : commands)
             if (!box->Text().empty()) set.Add(name, Variant::Str(box->Text()));
         if (chkMirrorHandles.Value() == 0) set.Add("_MirrorHandles", Variant::Bool(false));
         if (chkRotateHandles.Value() == 0) set.Add("_RotateHandles", Variant::Bool(false));
         if (chkScaleHandles.Value() == 0) set.Add("_ScaleHandles", Variant::Bool(false));
-        if (!txtDescription.Text().empty()) set.Add("_Description", Variant::Str(txtDescription.Text()));
+        if (!dialog.general.txtDescription.Text().empty()) set.Add("_Description", Variant::Str(dialog.general.txtDescription.Text()));
         if (!optBottom.Value() && chkIsLabel.Value() == 0) {
             if (optTop.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(0));
             else if (optCenter.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(1));
@@ -290,9 +299,9 @@ void DefineSymBehavior::SetSymbolBehaviors() {
     });
 }
 
-void DefineSymBehavior::ReadHonorLayerDisplay() {
-    Guard(std::string(kPrefix) + "ReadHonorLayerDisplay", [&] {
-        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+void BehaviorPage::ReadHonorLayerDisplay() {
+    Guard(procedure::ReadHonorLayerDisplay, [&] {
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         if (!definition) base::Raise(base::kObjectNotSet);
         const Variant value = definition->HonorLayerDisplay();
         bool on = false;
@@ -305,9 +314,9 @@ void DefineSymBehavior::ReadHonorLayerDisplay() {
     });
 }
 
-void DefineSymBehavior::WriteHonorLayerDisplay() {
-    Guard(std::string(kPrefix) + "WriteHonorLayerDisplay", [&] {
-        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+void BehaviorPage::WriteHonorLayerDisplay() {
+    Guard(procedure::WriteHonorLayerDisplay, [&] {
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         if (!definition) return;
         definition->SetHonorLayerDisplay(chkLayerDisplay.Value() == 1);
     });

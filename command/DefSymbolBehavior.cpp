@@ -1,13 +1,14 @@
 #include "command/DefSymbolBehavior.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "services/Registry.h"
 #include "services/Resources.h"
 
 namespace command {
 
 DefSymbolBehavior::DefSymbolBehavior() {
-    Guard("tslSymbolBehavior.DefSymbolBehavior Class_Initialize", [&] {
+    Guard(procedure::Class_Initialize, [&] {
         dialog_ = std::make_unique<DefineSymBehavior>();
         if (!dialog_->commandControl) {
             dialog_.reset();
@@ -17,14 +18,14 @@ DefSymbolBehavior::DefSymbolBehavior() {
 }
 
 DefSymbolBehavior::~DefSymbolBehavior() {
-    Guard("tslSymbolBehavior.DefSymbolBehavior Class_Terminate", [&] {
+    Guard(procedure::Class_Terminate, [&] {
         dialog_.reset();
         services::FreeResourceLibrary();
     });
 }
 
 void DefSymbolBehavior::Command_Initialize(Ref<BasicCommand>& basicCmd) {
-    Guard("tslSymbolBehavior.DefSymbolBehavior Command_Initialize", [&] {
+    Guard(procedure::Class_Command_Initialize, [&] {
         if (!dialog_) base::Raise(base::kObjectNotSet);
         // Touching the command control loads the dialog first.
         dialog_->EnsureLoaded();
@@ -33,7 +34,7 @@ void DefSymbolBehavior::Command_Initialize(Ref<BasicCommand>& basicCmd) {
 }
 
 std::string DefSymbolBehavior::HelpFileName() {
-    return GuardResult("tslSymbolBehavior.DefSymbolBehavior:HelpFileName", std::string(), [&] {
+    return GuardResult(procedure::Class_HelpFileName, std::string(), [&] {
         HostFamily* family = CurrentHostFamily();
         Ref<HostGlobals> globals = family ? family->Globals() : nullptr;
         Ref<HostApplication> app = globals ? globals->CurrentApplication() : nullptr;

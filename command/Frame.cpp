@@ -2,6 +2,8 @@
 // keyboard, the F1 help context and the change tracking that enables Apply.
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
+#include "resources/ResourceIds.h"
 #include "services/Resources.h"
 
 namespace command {
@@ -11,7 +13,6 @@ constexpr int kKeyTab = 9;
 constexpr int kKeyF1 = 112;
 constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
-constexpr int kCursorNoDrop = 102;
 constexpr int kTabCount = 7;
 }  // namespace
 
@@ -44,7 +45,7 @@ void DefineSymBehavior::BuildFrame() {
 }
 
 void DefineSymBehavior::Form_Load() {
-    Guard("tslSymbolBehavior.DefineSymBehavior Form_Load", [&] {
+    Guard(procedure::Form_Load, [&] {
         services::SetInternationalizeFont(*this);
         currentTabIndex = 0;
         SetHeight(6000);
@@ -57,22 +58,22 @@ void DefineSymBehavior::Form_Load() {
         }
         Frame1[0]->SetVisible(true);
         for (std::size_t i = 1; i < Frame1.size(); ++i) Frame1[i]->SetVisible(false);
-        attrEditState = 0;
-        SetMouseIcon(kCursorNoDrop);
-        tabSymBehavior.SetMouseIcon(kCursorNoDrop);
-        Frame1[1]->SetMouseIcon(kCursorNoDrop);
+        attributes.attrEditState = 0;
+        SetMouseIcon(IDC_NOT_ALLOWED);
+        tabSymBehavior.SetMouseIcon(IDC_NOT_ALLOWED);
+        Frame1[1]->SetMouseIcon(IDC_NOT_ALLOWED);
     });
 }
 
 void DefineSymBehavior::tabSymBehavior_Click() {
-    Guard("tslSymbolBehavior.DefineSymBehavior tabSymBehavior_Click", [&] {
+    Guard(procedure::tabSymBehavior_Click, [&] {
         const int n = tabSymBehavior.SelectedIndex();
         if (n - 1 == currentTabIndex) return;
         Frame1.at(static_cast<std::size_t>(n - 1))->SetVisible(true);
         Frame1.at(static_cast<std::size_t>(currentTabIndex))->SetVisible(false);
         currentTabIndex = static_cast<std::int16_t>(n - 1);
         if (currentTabIndex == 2) {
-            mfgSymParameters_Click();
+            parameters.mfgSymParameters_Click();
         } else {
             if (highlightSet) {
                 highlightSet->Clear();
@@ -81,9 +82,9 @@ void DefineSymBehavior::tabSymBehavior_Click() {
             }
             if (currentTabIndex == 1) {
                 if (attributesTabPending) {
-                    ReadCustomProperties();
-                    if (lvwCustomProps.SelectedRow() != 0) lvwCustomProps.Unselect();
-                    pendingDeletions = std::make_unique<std::vector<std::string>>();
+                    attributes.Read([&] { attributes.ReadCustomProperties(); });
+                    if (attributes.lvwCustomProps.SelectedRow() != 0) attributes.lvwCustomProps.Unselect();
+                    attributes.pendingDeletions = std::make_unique<std::vector<std::string>>();
                 }
                 attributesTabPending = false;
             }
@@ -93,7 +94,7 @@ void DefineSymBehavior::tabSymBehavior_Click() {
 }
 
 void DefineSymBehavior::Form_KeyDown(int keyCode, int) {
-    Guard("tslSymbolBehavior.DefineSymBehavior Form_KeyDown", [&] {
+    Guard(procedure::Form_KeyDown, [&] {
         if (keyCode != kKeyF1) return;
         const int tab = tabSymBehavior.SelectedIndex();
         if (tab >= 1 && tab <= kTabCount) tabSymBehavior.helpContextId = TabHelpContext(tab);
@@ -101,7 +102,7 @@ void DefineSymBehavior::Form_KeyDown(int keyCode, int) {
 }
 
 void DefineSymBehavior::Form_KeyUp(int keyCode, int shift) {
-    Guard("tslSymbolBehavior.DefineSymBehavior Form_KeyUp", [&] {
+    Guard(procedure::Form_KeyUp, [&] {
         if (keyCode != kKeyTab || !(shift & kCtrlMask)) return;
         int index = currentTabIndex;
         if (shift & kShiftMask) {
@@ -115,7 +116,7 @@ void DefineSymBehavior::Form_KeyUp(int keyCode, int shift) {
 }
 
 void DefineSymBehavior::EnableApplyButton() {
-    Guard("tslSymbolBehavior.DefineSymBehavior EnableApplyButton", [&] {
+    Guard(procedure::EnableApplyButton, [&] {
         if (applyRunning || parameterClickRunning || parameterSelChangeRunning || attributeListRunning) return;
         cmdApply.SetEnabled(true);
         if (parametersPurged || !sessionReady) return;

@@ -2,10 +2,13 @@
 // the three ways out (OK, Cancel, closing the window) and clean-up.
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringIds.h"
 #include "services/Registry.h"
 #include "services/Resources.h"
 #include "services/WindowPosition.h"
@@ -18,19 +21,16 @@ using services::Res;
 
 namespace {
 
-constexpr const char* kStartup = "tslSymbolBehavior.DefineSymBehavior tlCommand1_Initialize";
+constexpr const char* kStartup = procedure::tlCommand1_Initialize;
 constexpr int kCommandButtonIndex = 3;
 constexpr int kMessageOkOnly = 0;
-constexpr int kCursorListDrag = 101;
 
 // A stored position as a whole number of twips; nothing when the text is
 // missing or is not a number (the dialog is then centred).
 std::optional<int> StoredTwips(const std::string& text) {
     if (text.empty()) return std::nullopt;
     try {
-        auto* locale = platform::Current().locale;
-        if (!locale) return std::nullopt;
-        return platform::RoundToInt32(locale->TextToDouble(text));
+        return platform::RoundToInt32(platform::Locale().TextToDouble(text));
     } catch (const base::Failure&) {
         return std::nullopt;
     }
@@ -45,11 +45,6 @@ std::string TwipsText(int twips) {
 
 DefineSymBehavior::DefineSymBehavior() : forms::Form("frmDefineSymBehavior") {
     BuildFrame();
-    BuildBehaviorPage();
-    BuildAttributePage();
-    BuildParameterPage();
-    BuildActionPages();
-    BuildIconAndGeneralPages();
     Form_Initialize();
 }
 
@@ -65,7 +60,7 @@ std::array<std::unique_ptr<forms::Frame>, 7> DefineSymBehavior::MakePages() {
 }
 
 void DefineSymBehavior::Form_Initialize() {
-    Guard("tslSymbolBehavior.DefineSymBehavior Form_Initialize", [&] {
+    Guard(procedure::Form_Initialize, [&] {
         attributesTabPending = true;
         HostFamily* family = CurrentHostFamily();
         if (!family) base::Raise(base::kObjectNotSet);
@@ -93,44 +88,43 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         hostApplication = basic->Application();
 
         services::LoadResourceLibrary(kStartup);
-        ChangeControlState();
+        attributes.ChangeControlState();
 
-        colHeaderName = Res(1010);
-        colHeaderValue = Res(1023);
-        colHeaderType = Res(1057);
-        typeNameBoolean = Res(1058);
-        typeNameText = Res(1059);
-        typeNameDate = Res(1060);
-        typeNameNumber = Res(1061);
-        boolTextTrue = Res(1062);
-        boolTextFalse = Res(1063);
-        typeNameCurrency = Res(142);
+        attributes.colHeaderName = Res(IDS_COL_NAME);
+        attributes.colHeaderValue = Res(IDS_COL_VALUE);
+        attributes.colHeaderType = Res(IDS_COL_TYPE);
+        attributes.typeNameBoolean = Res(IDS_TYPE_BOOLEAN);
+        attributes.typeNameText = Res(IDS_TYPE_TEXT);
+        attributes.typeNameDate = Res(IDS_TYPE_DATE);
+        attributes.typeNameNumber = Res(IDS_TYPE_NUMBER);
+        attributes.boolTextTrue = Res(IDS_BOOL_TRUE);
+        attributes.boolTextFalse = Res(IDS_BOOL_FALSE);
+        attributes.typeNameCurrency = Res(IDS_TYPE_CURRENCY);
 
-        lvwCustomProps.columns.clear();
-        const int third = lvwCustomProps.Width() / 3;
-        lvwCustomProps.AddColumn(Res(1010), third);
-        lvwCustomProps.AddColumn(Res(1023), third);
-        lvwCustomProps.AddColumn(Res(1057), third);
-        lvwCustomProps.SetMouseIcon(kCursorListDrag);
+        attributes.lvwCustomProps.columns.clear();
+        const int third = attributes.lvwCustomProps.Width() / 3;
+        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_NAME), third);
+        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_VALUE), third);
+        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_TYPE), third);
+        attributes.lvwCustomProps.SetMouseIcon(IDC_DROP_TARGET);
 
-        for (int id : {1059, 1060, 1061, 1058, 142}) cboType.AddItem(Res(id));
-        InitializeGrid();
+        for (int id : {IDS_TYPE_TEXT, IDS_TYPE_DATE, IDS_TYPE_NUMBER, IDS_TYPE_BOOLEAN, IDS_TYPE_CURRENCY}) attributes.cboType.AddItem(Res(id));
+        customActions.InitializeGrid();
         InitializeControlCaptions();
 
-        cboOutput.Clear();
-        for (int id : {1006, 1007, 1008}) cboOutput.AddItem(Res(id));
-        cboOutput.SetListIndex(0);
-        cboSymParameter.Clear();
-        for (int id = 1012; id <= 1019; ++id) cboSymParameter.AddItem(Res(id));
-        optBottom.SetValue(true);
+        behaviors.cboOutput.Clear();
+        for (int id : {IDS_OUTPUT_SYMBOL, IDS_OUTPUT_GROUP, IDS_OUTPUT_SEPARATE}) behaviors.cboOutput.AddItem(Res(id));
+        behaviors.cboOutput.SetListIndex(0);
+        parameters.cboSymParameter.Clear();
+        for (int id = IDS_PARAM_FIRST; id <= IDS_PARAM_LAST; ++id) parameters.cboSymParameter.AddItem(Res(id));
+        behaviors.optBottom.SetValue(true);
 
         bool symbolDocument = false;
         Ref<HostDocument> document = hostApplication->ActiveDocument();
         if (document) {
             symbolDocument = base::ToLower(base::LastChars(document->DocumentFileName(), 4)) == ".sym";
             if (!symbolDocument) {
-                auto* ui = platform::Current().ui;
-                if (ui) ui->MessageBox(Res(1001), Res(1020), kMessageOkOnly);
+                platform::Ui().MessageBox(Res(IDS_MSG_NOT_SYMBOL_DOCUMENT), Res(IDS_MSG_TITLE), kMessageOkOnly);
             }
         }
 
@@ -144,29 +138,41 @@ void DefineSymBehavior::tlCommand1_Initialize() {
             } else {
                 services::CenterForm(hostApplication->MainWindowHandle(), *this);
             }
-            EnableDisableIconBitmapControls(false);
+            icons.EnableDisableIconBitmapControls(false);
+            // Each page reads what it shows; a read that made a report keeps
+            // that page from writing back (PageBase::Read). A start-up cut
+            // short before the end of the reading leaves symbolRead false.
             symbolAttributes = CurrentHostFamily()->NewAttributeSet();
             symbolAttributes->AttachDocument(document);
-            ReadSymbolBehaviors();
-            ReadHelpContext();
-            ReadHonorLayerDisplay();
-            chkIsLabel_Click();
-            InitializeParametersGrid();
-            InitializeArraySize();
-            InitializeDimsAndVars();
-            InitializeSymDefParams();
-            PopulateGrid();
+            behaviors.Read([&] { behaviors.ReadSymbolBehaviors(); });
+            general.Read([&] { general.ReadHelpContext(); });
+            behaviors.Read([&] {
+                behaviors.ReadHonorLayerDisplay();
+                behaviors.chkIsLabel_Click();
+            });
+            parameters.Read([&] {
+                parameters.InitializeParametersGrid();
+                parameters.InitializeArraySize();
+                parameters.InitializeDimsAndVars();
+                parameters.InitializeSymDefParams();
+                parameters.PopulateGrid();
+            });
             highlightSet = hostApplication->GetHighlightSet(0);
-            PopulateStandardActions();
-            PopulateCustomActionsGrid();
-            Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
-            if (!definition) base::Raise(base::kObjectNotSet);
-            if (definition->AllowRotationByRelationships()) {
-                chkAllowRotationByRelationships.SetValue(1);
-                chkAllowRotationByRelationships_Click();
-            } else {
-                chkAllowRotationByRelationships.SetValue(0);
-            }
+            // The action pages keep what they could not read themselves, kind
+            // by kind and for the whole list.
+            standardActions.PopulateStandardActions();
+            customActions.PopulateCustomActionsGrid();
+            behaviors.Read([&] {
+                Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
+                if (!definition) base::Raise(base::kObjectNotSet);
+                if (definition->AllowRotationByRelationships()) {
+                    behaviors.chkAllowRotationByRelationships.SetValue(1);
+                    behaviors.chkAllowRotationByRelationships_Click();
+                } else {
+                    behaviors.chkAllowRotationByRelationships.SetValue(0);
+                }
+            });
+            symbolRead = true;
         } else {
             // The dialog is not used in this session.
             hostApplication->SetDismissNotice(true);
@@ -183,25 +189,25 @@ void DefineSymBehavior::tlCommand1_Initialize() {
 }
 
 void DefineSymBehavior::tlCommand1_Activate() {
-    Guard("tslSymbolBehavior.DefineSymBehavior tlCommand1_Activate", [&] { ShowModal(); });
+    Guard(procedure::tlCommand1_Activate, [&] { ShowModal(); });
 }
 
 void DefineSymBehavior::tlCommand1_Deactivate() {
-    Guard("tslSymbolBehavior.DefineSymBehavior tlCommand1_Deactivate", [&] { Hide(); });
+    Guard(procedure::tlCommand1_Deactivate, [&] { Hide(); });
 }
 
 void DefineSymBehavior::tlCommand1_Terminate() {
-    const bool completed = Guard("tslSymbolBehavior.DefineSymBehavior tlCommand1_Terminate", [&] {
+    const bool completed = Guard(procedure::tlCommand1_Terminate, [&] {
         ToggleButton(hostApplication, kCommandButtonIndex, false);
-        UnInitializeDimsAndvars();
-        UnInitializeSymDefParams();
+        parameters.UnInitializeDimsAndvars();
+        parameters.UnInitializeSymDefParams();
         if (highlightSet) {
             highlightSet->Clear();
             highlightSet.reset();
         }
-        dragItem = 0;
-        lastDragOverItem = 0;
-        pendingDeletions.reset();
+        attributes.dragItem = 0;
+        attributes.lastDragOverItem = 0;
+        attributes.pendingDeletions.reset();
         symbolAttributes.reset();
         hostApplication.reset();
     });
@@ -209,39 +215,39 @@ void DefineSymBehavior::tlCommand1_Terminate() {
 }
 
 void DefineSymBehavior::cmdApply_Click() {
-    Guard("tslSymbolBehavior.DefineSymBehavior cmdApply_Click", [&] {
+    // Every step reports its own failure and Apply goes on; any report
+    // means this Apply did not complete, and the document is not saved
+    // from it (DocumentMayBeSaved).
+    const std::uint64_t before = ReportCount();
+    Guard(procedure::cmdApply_Click, [&] {
         applyRunning = true;
-        CreateStandardActions();
-        CreateCustomActions();
-        AddHelpContext();
-        ApplySymbolParameters();
-        ApplyIconProperties();
-        WriteHonorLayerDisplay();
-        ApplyPendingDeletions();
-        WriteCustomProperties();
-        SetSymbolBehaviors();
-        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
-        if (!definition) base::Raise(base::kObjectNotSet);
-        definition->SetAllowRotationByRelationships(chkAllowRotationByRelationships.Value() == 1);
+        standardActions.CreateStandardActions();
+        customActions.CreateCustomActions();
+        general.WriteBack([&] { general.AddHelpContext(); });
+        parameters.WriteBack([&] { parameters.ApplySymbolParameters(); });
+        icons.WriteBack([&] { icons.ApplyIconProperties(); });
+        behaviors.WriteBack([&] { behaviors.WriteHonorLayerDisplay(); });
+        attributes.WriteBack([&] {
+            attributes.ApplyPendingDeletions();
+            attributes.WriteCustomProperties();
+        });
+        behaviors.WriteBack([&] {
+            behaviors.SetSymbolBehaviors();
+            Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+            if (!definition) base::Raise(base::kObjectNotSet);
+            definition->SetAllowRotationByRelationships(behaviors.chkAllowRotationByRelationships.Value() == 1);
+        });
         cmdApply.SetEnabled(false);
         applyRunning = false;
     });
+    lastApplyFailed = ReportCount() != before;
 }
 
-void DefineSymBehavior::ApplyPendingDeletions() {
-    if (!pendingDeletions) return;
-    if (!symbolAttributes) base::Raise(base::kObjectNotSet);
-    while (!pendingDeletions->empty()) {
-        const std::string name = pendingDeletions->back();
-        const int count = symbolAttributes->Count();
-        for (int position = 1; position <= count; ++position) {
-            if (base::EqualsIgnoreCase(symbolAttributes->Item(position)->Name(), name)) {
-                symbolAttributes->RemoveAt(position);
-                break;
-            }
-        }
-        pendingDeletions->pop_back();
-    }
+bool DefineSymBehavior::DocumentMayBeSaved() const {
+    const PageBase* pages[] = {&behaviors, &attributes, &parameters, &standardActions, &customActions, &icons, &general};
+    for (const PageBase* page : pages)
+        if (page->ReadFailed()) return false;
+    return symbolRead && !lastApplyFailed;
 }
 
 void DefineSymBehavior::SavePosition() {
@@ -257,7 +263,7 @@ bool DefineSymBehavior::WriteValueForKey(std::uint32_t root, const std::string& 
 }
 
 void DefineSymBehavior::cmdOK_Click() {
-    Guard("tslSymbolBehavior.DefineSymBehavior cmdOK_Click", [&] {
+    Guard(procedure::cmdOK_Click, [&] {
         cmdApply_Click();
         if (!hostApplication) base::Raise(base::kObjectNotSet);
         hostApplication->SetDismissNotice(true);
@@ -268,7 +274,7 @@ void DefineSymBehavior::cmdOK_Click() {
 }
 
 void DefineSymBehavior::cmdCancel_Click() {
-    Guard("tslSymbolBehavior.DefineSymBehavior cmdCancel_Click", [&] {
+    Guard(procedure::cmdCancel_Click, [&] {
         if (!hostApplication) base::Raise(base::kObjectNotSet);
         hostApplication->SetDismissNotice(true);
         SavePosition();
@@ -278,7 +284,7 @@ void DefineSymBehavior::cmdCancel_Click() {
 }
 
 void DefineSymBehavior::Form_QueryUnload(int& cancel, int unloadMode) {
-    Guard("tslSymbolBehavior.DefineSymBehavior Form_QueryUnload", [&] {
+    Guard(procedure::Form_QueryUnload, [&] {
         if (unloadMode != forms::kUnloadFormControlMenu) return;
         if (!hostApplication) base::Raise(base::kObjectNotSet);
         SavePosition();
@@ -291,10 +297,9 @@ void DefineSymBehavior::Form_QueryUnload(int& cancel, int unloadMode) {
 }
 
 void DefineSymBehavior::HideTheForm() {
-    Guard("tslSymbolBehavior.DefineSymBehavior HideTheForm", [&] {
-        auto* screen = platform::Current().screen;
-        if (!screen || !hostApplication) base::Raise(base::kObjectNotSet);
-        screen->PlaceBehind(hostApplication->MainWindowHandle(), WindowHandle());
+    Guard(procedure::HideTheForm, [&] {
+        if (!hostApplication) base::Raise(base::kObjectNotSet);
+        platform::Screen().PlaceBehind(hostApplication->MainWindowHandle(), WindowHandle());
         Hide();
     });
 }

@@ -1,16 +1,18 @@
 #include "command/ModDefineSymbolBehavior.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
+#include "resources/StringIds.h"
 #include "services/Resources.h"
 
 namespace command {
 
 void ToggleButton(const Ref<HostApplication>& application, std::int32_t buttonIndex, bool state) {
-    Guard("tslSymbolBehavior.modDefineSymbolBehavior ToggleButton()", [&] {
+    Guard(procedure::ToggleButton, [&] {
         if (!application) base::Raise(base::kObjectNotSet);
         Ref<Toolbars> bars = application->GetToolbars();
         if (!bars) base::Raise(base::kObjectNotSet);
-        const std::string name = services::Res(1004);
+        const std::string name = services::Res(IDS_TOOLBAR_NAME);
         const int count = bars->Count();
         // Every bar of that name is treated, not only the first.
         for (int i = 1; i <= count; ++i) {

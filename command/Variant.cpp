@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::int32_t kInvalidUseOfNull = 94;
 
-platform::LocaleApi& Locale() {
-    auto* locale = platform::Current().locale;
-    if (!locale) base::Raise(base::kObjectNotSet);
-    return *locale;
-}
 
 [[noreturn]] void Mismatch() { base::Raise(base::kTypeMismatch); }
 
@@ -38,7 +33,7 @@ bool ToBool(const Variant& v) {
             const std::string lower = base::ToLower(v.s);
             if (lower == "true" || lower == "#true#") return true;
             if (lower == "false" || lower == "#false#") return false;
-            return Locale().TextToDouble(v.s) != 0;
+            return platform::Locale().TextToDouble(v.s) != 0;
         }
         default: Mismatch();
     }
@@ -50,10 +45,10 @@ std::string ToText(const Variant& v) {
         case vtNull: base::Raise(kInvalidUseOfNull);
         case vtI2:
         case vtI4: return std::to_string(v.i);
-        case vtR4: return Locale().SingleToText(static_cast<float>(v.d));
-        case vtR8: return Locale().DoubleToText(v.d);
-        case vtCy: return Locale().CurrencyToText(v.i);
-        case vtDate: return Locale().DateToText(v.d);
+        case vtR4: return platform::Locale().SingleToText(static_cast<float>(v.d));
+        case vtR8: return platform::Locale().DoubleToText(v.d);
+        case vtCy: return platform::Locale().CurrencyToText(v.i);
+        case vtDate: return platform::Locale().DateToText(v.d);
         case vtBstr: return v.s;
         case vtBool: return v.i ? "True" : "False";
         default: Mismatch();
@@ -71,7 +66,7 @@ double ToDouble(const Variant& v) {
         case vtR4:
         case vtR8:
         case vtDate: return v.d;
-        case vtBstr: return Locale().TextToDouble(v.s);
+        case vtBstr: return platform::Locale().TextToDouble(v.s);
         default: Mismatch();
     }
 }

@@ -82,6 +82,9 @@ void Control::SetMousePointer(int pointer) {
     Notify(Prop::Pointer);
 }
 
+int Control::TabIndex() const { return form_.TabIndexOf(this); }
+void Control::SetTabIndex(int v) { form_.SetTabIndexOf(this, v); }
+
 void Control::SetFocus() {
     if (!focusable_ || !Usable()) base::Raise(base::kInvalidProcedureCall);
     form_.SetFocusTo(this);
@@ -89,8 +92,16 @@ void Control::SetFocus() {
 
 // ---------------------------------------------------------------- check box
 
+Captioned::Captioned(Form& form, std::string name, Kind kind, Control* container)
+    : Control(form, std::move(name), kind, container), caption_(Name()) {}
+
+void Captioned::SetCaption(const std::string& text) {
+    caption_ = text;
+    Notify(Prop::Caption);
+}
+
 CheckBox::CheckBox(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::CheckBox, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::CheckBox, container) {
     focusable_ = true;
 }
 
@@ -102,15 +113,10 @@ void CheckBox::SetValue(int value) {
     Fire(Click);
 }
 
-void CheckBox::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
-
 // ------------------------------------------------------------ option button
 
 OptionButton::OptionButton(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::OptionButton, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::OptionButton, container) {
     focusable_ = true;
 }
 
@@ -128,11 +134,6 @@ void OptionButton::SetValue(bool value) {
         }
     }
     Fire(Click);
-}
-
-void OptionButton::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
 }
 
 // ----------------------------------------------------------------- text box
@@ -172,12 +173,19 @@ void TextBox::SetSelLength(int length) {
     Notify(Prop::Selection);
 }
 
+// The caret moves past the inserted text before Change runs: a selection
+// the handler makes (the whole text, after a warning) is then the one the
+// next key replaces.
 void TextBox::ReplaceSelection(const std::string& text) {
     const std::string next = Splice(text_, selStart_, selLength_, text);
     const int caret = selStart_ + base::CharCount(text);
-    SetText(next);
+    const bool changed = next != text_;
+    text_ = next;
     selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
+    if (changed) Notify(Prop::Text);
+    Notify(Prop::Selection);
+    if (changed) Fire(Change);
 }
 
 // ---------------------------------------------------------------- combo box
@@ -219,13 +227,17 @@ void ComboBox::SetText(const std::string& text) {
         return;
     }
     if (text_ == text) return;
-    text_ = text;
-    const auto it = std::find(items_.begin(), items_.end(), text);
-    listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    AssignText(text);
     selStart_ = std::min(selStart_, base::CharCount(text_));
     selLength_ = 0;
     Notify(Prop::Text);
     Fire(Change);
+}
+
+void ComboBox::AssignText(const std::string& text) {
+    text_ = text;
+    const auto it = std::find(items_.begin(), items_.end(), text);
+    listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void ComboBox::SetSelStart(int start) {
@@ -235,41 +247,32 @@ void ComboBox::SetSelStart(int start) {
 
 void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_); }
 
+// As a text box's: the caret is placed before Change runs.
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
     const std::string next = Splice(text_, selStart_, selLength_, text);
     const int caret = selStart_ + base::CharCount(text);
-    SetText(next);
+    const bool changed = next != text_;
+    if (changed) AssignText(next);
     selStart_ = std::min(caret, base::CharCount(text_));
     selLength_ = 0;
+    if (changed) {
+        Notify(Prop::Text);
+        Fire(Change);
+    }
 }
 
 // ------------------------------------------------- labels, frames, buttons
 
 Label::Label(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Label, container), caption_(Name()) {}
-
-void Label::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
+    : Captioned(form, std::move(name), Kind::Label, container) {}
 
 Frame::Frame(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Frame, container), caption_(Name()) {}
-
-void Frame::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
-}
+    : Captioned(form, std::move(name), Kind::Frame, container) {}
 
 Button::Button(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), Kind::Button, container), caption_(Name()) {
+    : Captioned(form, std::move(name), Kind::Button, container) {
     focusable_ = true;
-}
-
-void Button::SetCaption(const std::string& text) {
-    caption_ = text;
-    Notify(Prop::Caption);
 }
 
 InvisibleControl::InvisibleControl(Form& form, std::string name) : Control(form, std::move(name), Kind::Invisible) {

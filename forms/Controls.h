@@ -87,8 +87,9 @@ public:
     bool CanFocus() const { return focusable_; }
     void SetFocus();
 
-    int TabIndex() const { return tabIndex_; }
-    void SetTabIndex(int v) { tabIndex_ = v; }
+    // The place in the form's tab order, from 0.
+    int TabIndex() const;
+    void SetTabIndex(int v);
 
     // Events. Only the model fires them.
     Handler Click, Change, GotFocus, LostFocus, SelChange;
@@ -115,35 +116,40 @@ private:
     Font font_;
     int mousePointer_ = kPointerDefault;
     int mouseIcon_ = 0;
-    int tabIndex_ = 0;
 };
 
-class CheckBox : public Control {
+// A control that shows a caption: check and option boxes, labels, frames
+// and buttons. The caption starts as the control's own name.
+class Captioned : public Control {
 public:
-    CheckBox(Form& form, std::string name, Control* container = nullptr);
-    int Value() const { return value_; }
-    void SetValue(int value);  // 0 unchecked, 1 checked; fires Click on change
+    Captioned(Form& form, std::string name, Kind kind, Control* container);
     void SetCaption(const std::string& text);
     const std::string& Caption() const { return caption_; }
 
 private:
-    int value_ = 0;
     std::string caption_;
 };
 
-class OptionButton : public Control {
+class CheckBox : public Captioned {
+public:
+    CheckBox(Form& form, std::string name, Control* container = nullptr);
+    int Value() const { return value_; }
+    void SetValue(int value);  // 0 unchecked, 1 checked; fires Click on change
+
+private:
+    int value_ = 0;
+};
+
+class OptionButton : public Captioned {
 public:
     OptionButton(Form& form, std::string name, Control* container = nullptr);
     bool Value() const { return value_; }
     // True clears the other option buttons of the same container and fires
     // Click; False fires nothing.
     void SetValue(bool value);
-    void SetCaption(const std::string& text);
-    const std::string& Caption() const { return caption_; }
 
 private:
     bool value_ = false;
-    std::string caption_;
 };
 
 class TextBox : public Control {
@@ -189,6 +195,7 @@ public:
     void ReplaceSelection(const std::string& text);
 
 private:
+    void AssignText(const std::string& text);
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;
@@ -197,36 +204,21 @@ private:
     int selLength_ = 0;
 };
 
-class Label : public Control {
+class Label : public Captioned {
 public:
     Label(Form& form, std::string name, Control* container = nullptr);
-    void SetCaption(const std::string& text);
-    const std::string& Caption() const { return caption_; }
-
-private:
-    std::string caption_;
 };
 
-class Frame : public Control {
+class Frame : public Captioned {
 public:
     Frame(Form& form, std::string name, Control* container = nullptr);
-    void SetCaption(const std::string& text);
-    const std::string& Caption() const { return caption_; }
-
-private:
-    std::string caption_;
 };
 
-class Button : public Control {
+class Button : public Captioned {
 public:
     Button(Form& form, std::string name, Control* container = nullptr);
-    void SetCaption(const std::string& text);
-    const std::string& Caption() const { return caption_; }
     bool isDefault = false;
     bool isCancel = false;
-
-private:
-    std::string caption_;
 };
 
 class TabStrip : public Control {

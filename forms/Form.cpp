@@ -2,6 +2,8 @@
 
 #include "base/Failure.h"
 
+#include <algorithm>
+
 namespace forms {
 
 Form::Form(std::string name) : name_(std::move(name)), caption_(name_), view_(DefaultView()) {}
@@ -15,6 +17,21 @@ Control* Form::Find(const std::string& name) const {
     for (Control* c : controls_)
         if (c->Name() == name) return c;
     return nullptr;
+}
+
+// TabIndex is a control's place in one order: a new control comes last, and
+// giving one an index moves the others up or down, as the classic forms do.
+int Form::TabIndexOf(const Control* control) const {
+    const auto it = std::find(tabOrder_.begin(), tabOrder_.end(), control);
+    return static_cast<int>(it - tabOrder_.begin());
+}
+
+void Form::SetTabIndexOf(Control* control, int index) {
+    const auto it = std::find(tabOrder_.begin(), tabOrder_.end(), control);
+    if (it == tabOrder_.end()) return;
+    tabOrder_.erase(it);
+    const int at = std::clamp(index, 0, static_cast<int>(tabOrder_.size()));
+    tabOrder_.insert(tabOrder_.begin() + at, control);
 }
 
 void Form::Notify(Prop prop) {

@@ -38,6 +38,8 @@ public:
 
     const std::string& Name() const { return name_; }
     const std::vector<Control*>& Controls() const { return controls_; }
+    // The controls by TabIndex.
+    const std::vector<Control*>& TabOrder() const { return tabOrder_; }
     Control* Find(const std::string& name) const;
 
     const std::string& Caption() const { return caption_; }
@@ -86,11 +88,17 @@ public:
 
 private:
     friend class Control;
-    void Register(Control* control) { controls_.push_back(control); }
+    void Register(Control* control) {
+        controls_.push_back(control);
+        tabOrder_.push_back(control);
+    }
+    int TabIndexOf(const Control* control) const;
+    void SetTabIndexOf(Control* control, int index);
     void Notify(Prop prop);
 
     std::string name_;
     std::vector<Control*> controls_;
+    std::vector<Control*> tabOrder_;
     std::string caption_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Font font_;

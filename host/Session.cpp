@@ -1,9 +1,11 @@
 #include "host/Session.h"
 
 #include "command/DefSymbolBehavior.h"
+#include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/ScriptDriver.h"
 #include "host/StandIn.h"
+#include "host/ToolbarName.h"
 #include "host/FileRegistry.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
@@ -22,33 +24,29 @@ constexpr std::int64_t kMainWindow = 0x10010;
 // Whatever happens, the process-wide services are not left pointing at this
 // session's objects.
 struct ProcessWiring {
-    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view) {
+    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view, session::SessionLog& log) {
         platform::Current() = services;
         command::SetHostFamily(family);
         forms::Form::DefaultView() = view;
+        command::SetReportFallback([&log](const std::string& procedure, const base::Failure& failure,
+                                          const base::Failure& reporterFailure) {
+            log.Unreported(procedure, failure, reporterFailure);
+        });
     }
     ~ProcessWiring() {
         platform::Current() = {};
         command::SetHostFamily(nullptr);
         forms::Form::DefaultView() = nullptr;
+        command::SetReportFallback(nullptr);
     }
 };
 
-// The name the stand-in gives its toolbar: string 1004 of the library the
-// session will load, so that the command finds its button.
-std::string ToolbarName(platform::portable::PeModules& modules, const std::string& folder, std::uint32_t lcid) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", lcid & 0xFFFFu);
-    std::string path = folder + "/tslGlyphwork_" + hex + ".dll";
-    if (!std::filesystem::exists(path)) path = folder + "/tslGlyphwork_0409.dll";
-    const platform::Handle module = modules.LoadAsData(path);
-    std::u16string text;
-    const int length = modules.LoadString(module, 1004, text, 500);
-    modules.Free(module);
-    return length > 0 ? base::ToUtf8(text.substr(0, static_cast<std::size_t>(length))) : std::string();
-}
-
 }  // namespace
+
+nlohmann::ordered_json NotSavedLine() {
+    return {{"event", "notSaved"},
+            {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}};
+}
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err) {
     DocumentData document;
@@ -79,7 +77,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
-    standInOptions.toolbarName = ToolbarName(modules, modules.OwnFolder(), options.locale);
+    standInOptions.toolbarName = ToolbarName(options.resources.value_or(modules.OwnFolder()), '/', options.locale);
     standInOptions.mainWindowHandle = kMainWindow;
     standInOptions.hasDocument = !options.noDocument;
     StandIn standIn(std::move(document), counter, log, standInOptions);
@@ -88,8 +86,9 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
+    bool mayBeSaved = false;
     {
-        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
+        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
@@ -100,6 +99,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
             raiser->RaiseDeactivate();
         }
         raiser->RaiseTerminate();
+        mayBeSaved = instance->Dialog() && instance->Dialog()->DocumentMayBeSaved();
         instance.reset();
     }
 
@@ -111,7 +111,11 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     int status = 0;
     bool written = false;
-    if (SerializeDocument(standIn.Document()) != before) {
+    const bool changed = SerializeDocument(standIn.Document()) != before;
+    // A failed Apply, or a symbol not read completely, would be saved
+    // half-done: the user's file keeps its content.
+    if (changed && !mayBeSaved) log.Write(NotSavedLine());
+    if (changed && mayBeSaved) {
         try {
             SaveDocument(standIn.Document(), options.out.value_or(options.document));
             written = true;

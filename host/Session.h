@@ -3,6 +3,8 @@
 // Terminate, release it; then write the document back if it changed.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -23,6 +25,10 @@ struct SessionOptions {
     std::int32_t failHresult = static_cast<std::int32_t>(0x80004005u);
     bool noDocument = false;
 };
+
+// The log line of a session whose changes are not saved because a failure
+// cut its reading of the symbol or its last Apply short.
+nlohmann::ordered_json NotSavedLine();
 
 // Exit status: 0 when the session ran (reported failures included), 2 for a
 // malformed document, registry file or script, or when the document, the

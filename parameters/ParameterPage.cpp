@@ -1,11 +1,13 @@
 // The parameters tab: the document's dimensions and variables and the
 // symbol parameter bound to each.
+#include "parameters/ParameterPage.h"
+
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 
 namespace command {
 
-void DefineSymBehavior::BuildParameterPage() {
+ParameterPage::ParameterPage(const PageContext& context) : PageBase(context) {
     lblParamName.Move(120, 150, 1500, 255);
     txtName.Move(1680, 120, 3000, 315);
     lblSymParam.Move(120, 570, 1500, 255);
@@ -16,14 +18,15 @@ void DefineSymBehavior::BuildParameterPage() {
     for (const char* name : {"Bottom", "Height", "Left", "Right", "Top", "Width"}) cboSymParameter.AddItem(name);
 }
 
-void DefineSymBehavior::InitializeParametersGrid() {}
-void DefineSymBehavior::InitializeArraySize() {}
-void DefineSymBehavior::InitializeDimsAndVars() {}
-void DefineSymBehavior::InitializeSymDefParams() {}
-void DefineSymBehavior::PopulateGrid() {}
-void DefineSymBehavior::ApplySymbolParameters() {}
-void DefineSymBehavior::UnInitializeDimsAndvars() {}
-void DefineSymBehavior::UnInitializeSymDefParams() {}
-void DefineSymBehavior::mfgSymParameters_Click() {}
+// Filled by the parameters tab.
+void ParameterPage::InitializeParametersGrid() {}
+void ParameterPage::InitializeArraySize() {}
+void ParameterPage::InitializeDimsAndVars() {}
+void ParameterPage::InitializeSymDefParams() {}
+void ParameterPage::PopulateGrid() {}
+void ParameterPage::ApplySymbolParameters() {}
+void ParameterPage::UnInitializeDimsAndvars() {}
+void ParameterPage::UnInitializeSymDefParams() {}
+void ParameterPage::mfgSymParameters_Click() {}
 
 }  // namespace command

@@ -90,4 +90,12 @@ struct Services {
 // The process-wide services, set once by the runner or the library's entry.
 Services& Current();
 
+// One service of the process; a failure (error 91, object not set) when the
+// process has none of that kind.
+RegistryApi& Registry();
+ModuleApi& Modules();
+LocaleApi& Locale();
+ScreenApi& Screen();
+UiApi& Ui();
+
 }  // namespace platform

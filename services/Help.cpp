@@ -1,6 +1,7 @@
 // The Help button opens the compiled help at the topic of the visible tab.
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "platform/Platform.h"
 #include "services/Registry.h"
 
@@ -11,14 +12,12 @@ constexpr int kHelpContext = 15;  // HH_HELP_CONTEXT
 }
 
 void DefineSymBehavior::cmdHelp_Click() {
-    Guard("tslSymbolBehavior.DefineSymBehavior cmdHelp_Click", [&] {
+    Guard(command::procedure::cmdHelp_Click, [&] {
         const std::int32_t topic = TabHelpContext(tabSymBehavior.SelectedIndex());
         if (!hostApplication) base::Raise(base::kObjectNotSet);
         helpFilePath = services::GetHelpFileNameFromRegistry(hostApplication->RegistryKeyName());
-        auto* ui = platform::Current().ui;
-        if (!ui) base::Raise(base::kObjectNotSet);
         const forms::Control* caller = ActiveControl();
-        ui->HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
+        platform::Ui().HtmlHelp(caller ? WindowHandle(*caller) : WindowHandle(), helpFilePath, kHelpContext, topic);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "services/Registry.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "base/Failure.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
@@ -16,11 +17,6 @@ constexpr std::uint32_t kReadAccess = 0x20009;
 constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr const char* kApplicationsKey = "Software\\Tessaly\\Applications\\";
 
-platform::RegistryApi& Registry() {
-    auto* registry = platform::Current().registry;
-    if (!registry) base::Raise(base::kObjectNotSet);
-    return *registry;
-}
 
 // Closes an opened key on every way out.
 class OpenedKey {
@@ -40,8 +36,8 @@ private:
 }  // namespace
 
 std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey, const std::string& valueName) {
-    return command::GuardResult("MRegistry::GetRegistryValueString()", std::string(), [&] {
-        platform::RegistryApi& registry = Registry();
+    return command::GuardResult(command::procedure::MRegistry_GetRegistryValueString, std::string(), [&] {
+        platform::RegistryApi& registry = platform::Registry();
         OpenedKey key(registry);
         // A key that does not open makes the size query below fail.
         registry.OpenKey(root, subKey, kReadAccess, key.handle);
@@ -67,7 +63,7 @@ std::string GetRegistryValueString(std::uint32_t root, const std::string& subKey
 }
 
 std::string GetHelpFileNameFromRegistry(const std::string& keyName) {
-    return command::GuardResult("MRegistry::GetHelpFileNameFromRegistry()", std::string(), [&] {
+    return command::GuardResult(command::procedure::MRegistry_GetHelpFileNameFromRegistry, std::string(), [&] {
         const std::string application = keyName.empty() ? "Planform.Application" : keyName;
         std::string file = GetRegistryValueString(platform::kHkeyLocalMachine,
                                                   kApplicationsKey + application + "\\Help\\HelpFile", "");
@@ -79,7 +75,7 @@ std::string GetHelpFileNameFromRegistry(const std::string& keyName) {
 
 bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::string& value, const std::string& name) {
     try {
-        platform::RegistryApi& registry = Registry();
+        platform::RegistryApi& registry = platform::Registry();
         OpenedKey key(registry);
         if (registry.CreateKey(root, subKey, kAllAccess, key.handle) != platform::kErrorSuccess) return false;
         // REG_SZ data as RegSetValueExW takes it: UTF-16LE with the terminator.

@@ -1,6 +1,7 @@
 #include "services/Resources.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "command/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/Locale.h"
@@ -14,17 +15,12 @@ namespace {
 constexpr int kStringBufferChars = 500;
 constexpr const char* kLibraryPrefix = "tslGlyphwork_";
 
-platform::ModuleApi& Modules() {
-    auto* modules = platform::Current().modules;
-    if (!modules) base::Raise(base::kObjectNotSet);
-    return *modules;
-}
 }  // namespace
 
 std::string GetResourceString(platform::Handle module, std::int32_t id) {
-    return command::GuardResult("MRegistry::GetResourceString()", std::string(), [&] {
+    return command::GuardResult(command::procedure::MRegistry_GetResourceString, std::string(), [&] {
         std::u16string text;
-        const int length = Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
+        const int length = platform::Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
         if (length <= 0) return std::string();
         return base::ToUtf8(text.substr(0, static_cast<std::size_t>(length)));
     });
@@ -37,10 +33,10 @@ void LoadResourceLibrary(const std::string& procedure) {
     // A locator that fails is a library that could not be loaded: reported,
     // and start-up goes on.
     command::Guard(procedure, [&] {
-        locator->SetBaseFolder(Modules().OwnFolder());
+        locator->SetBaseFolder(platform::Modules().OwnFolder());
         locator->SetFilePrefix(kLibraryPrefix);
         const std::string path = locator->LibraryPath();
-        resourceLibraryHandle = Modules().LoadAsData(path);
+        resourceLibraryHandle = platform::Modules().LoadAsData(path);
         if (resourceLibraryHandle == 0)
             command::ReportOwnFailure(procedure, "Failed to Load tslGlyphwork_<>.dll Resource Lib");
     });
@@ -66,7 +62,7 @@ LocaleFont FontForLocale(std::uint32_t lcid) {
 }
 
 void SetInternationalizeFont(forms::Form& target) {
-    command::Guard("MI18NUtilities:SetInternationalizeFont()", [&] {
+    command::Guard(command::procedure::MI18NUtilities_SetInternationalizeFont, [&] {
         auto& services = platform::Current();
         if (!services.ui || !services.locale) base::Raise(base::kObjectNotSet);
         const std::string face = services.ui->StockGuiFontFace();

@@ -1,6 +1,7 @@
 #include "services/WindowPosition.h"
 
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
 #include "forms/Form.h"
 #include "base/Failure.h"
 #include "platform/Locale.h"
@@ -11,18 +12,17 @@ namespace services {
 // All in twips; every fractional value is rounded halves to even, as the
 // assignment of a division to a whole number always has been.
 void CenterForm(std::int64_t hWndParent, forms::Form& form) {
-    command::Guard("SymbolBehavior:DefineSymBehavior CenterForm", [&] {
-        platform::ScreenApi* screen = platform::Current().screen;
-        if (!screen) base::Raise(base::kObjectNotSet);
-        const double tx = screen->TwipsPerPixelX();
-        const double ty = screen->TwipsPerPixelY();
-        const double screenWidth = screen->ScreenWidthPixels() * tx;
-        const double screenHeight = screen->ScreenHeightPixels() * ty;
+    command::Guard(command::procedure::SymbolBehavior_CenterForm, [&] {
+        platform::ScreenApi& screen = platform::Screen();
+        const double tx = screen.TwipsPerPixelX();
+        const double ty = screen.TwipsPerPixelY();
+        const double screenWidth = screen.ScreenWidthPixels() * tx;
+        const double screenHeight = screen.ScreenHeightPixels() * ty;
 
         bool onScreenCentre = hWndParent == 0;
         std::int32_t cx = 0, cy = 0;
         if (!onScreenCentre) {
-            const platform::Rect r = screen->WindowRect(hWndParent);
+            const platform::Rect r = screen.WindowRect(hWndParent);
             cx = platform::RoundToInt32((tx * r.right + tx * r.left) / 2);
             cy = platform::RoundToInt32((ty * r.bottom + ty * r.top) / 2);
             // All zeros: the rectangle could not be had.

@@ -1,26 +1,13 @@
 #include "session/Script.h"
 
 #include "base/Files.h"
+#include "session/Gestures.h"
 
 #include <cctype>
-#include <map>
 #include <sstream>
 
 namespace session {
 namespace {
-
-struct Arity {
-    std::size_t min, max;
-};
-
-const std::map<std::string, Arity>& Verbs() {
-    static const std::map<std::string, Arity> verbs = {
-        {"tab", {1, 1}},  {"click", {1, 1}}, {"focus", {1, 1}}, {"type", {2, 2}}, {"set", {2, 2}},
-        {"select", {2, 2}}, {"key", {1, 1}}, {"row", {1, 1}},   {"drag", {2, 2}}, {"cell", {3, 3}},
-        {"file", {0, 1}}, {"close", {0, 0}}, {"dump", {0, 0}},
-    };
-    return verbs;
-}
 
 std::vector<std::string> SplitWords(const std::string& line, const std::string& where) {
     std::vector<std::string> words;
@@ -68,12 +55,13 @@ std::vector<Action> ParseScript(const std::string& text, const std::string& file
         const std::string where = fileName + ":" + std::to_string(number);
         std::vector<std::string> words = SplitWords(line, where);
         if (words.empty()) continue;
-        const auto verb = Verbs().find(words[0]);
-        if (verb == Verbs().end()) throw ScriptError(where + ": unknown action '" + words[0] + "'");
+        // The runner's own table says which verbs there are and what they take.
+        const GestureRunner::Verb* verb = GestureRunner::FindVerb(words[0]);
+        if (!verb) throw ScriptError(where + ": unknown action '" + words[0] + "'");
         const std::size_t n = words.size() - 1;
-        if (n < verb->second.min || n > verb->second.max)
-            throw ScriptError(where + ": '" + words[0] + "' takes " + std::to_string(verb->second.min) +
-                              (verb->second.max != verb->second.min ? " or " + std::to_string(verb->second.max) : "") +
+        if (n < verb->minArgs || n > verb->maxArgs)
+            throw ScriptError(where + ": '" + words[0] + "' takes " + std::to_string(verb->minArgs) +
+                              (verb->maxArgs != verb->minArgs ? " or " + std::to_string(verb->maxArgs) : "") +
                               " argument(s), not " + std::to_string(n));
         Action action;
         action.line = number;

@@ -82,19 +82,11 @@ class Bridge;
 // IUnknown and IDispatch of a server whose first interface is Primary
 // (IDispatch, or a dual interface built on it).
 template <class Primary>
-class Server : public Primary, public INativeHostObject {
+class Server : public platform::win32::RefCounted<Primary, INativeHostObject> {
 public:
     Server(std::shared_ptr<Bridge> bridge, command::Ref<command::HostObject> native);
-    virtual ~Server();
+    ~Server() override;
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
@@ -118,8 +110,9 @@ protected:
 
     std::shared_ptr<Bridge> bridge_;
 
+    void* Find(REFIID iid) override;
+
 private:
-    std::atomic<ULONG> refs_{1};
     command::Ref<command::HostObject> native_;
 };
 
@@ -207,18 +200,10 @@ Server<Primary>::~Server() {
 }
 
 template <class Primary>
-HRESULT Server<Primary>::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch)
-        *out = static_cast<Primary*>(this);
-    else if (iid == IID_INativeHostObject)
-        *out = static_cast<INativeHostObject*>(this);
-    else
-        *out = Extra(iid);
-    if (!*out) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+void* Server<Primary>::Find(REFIID iid) {
+    if (iid == IID_IDispatch) return static_cast<Primary*>(this);
+    if (iid == IID_INativeHostObject) return static_cast<INativeHostObject*>(this);
+    return Extra(iid);
 }
 
 template <class Primary>

@@ -22,9 +22,9 @@
 #include "session/Script.h"
 #include "session/SessionLog.h"
 #include "host/StandIn.h"
+#include "host/ToolbarName.h"
 #include "host/win32/ComHost.h"
 #include "host/win32/SessionRegistry.h"
-#include "host/win32/ToolbarName.h"
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
@@ -47,18 +47,7 @@ using platform::win32::Wide;
 
 constexpr wchar_t kLibraryFile[] = L"tslSymbolBehavior412.dll";
 
-std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path().wstring();
-}
+std::wstring OwnFolder() { return platform::win32::ModuleFolder(nullptr); }
 
 // Concurrent sessions in one Wine prefix (or on one desktop) share the
 // registry: one would unregister the library another has just registered,
@@ -176,7 +165,8 @@ void CommandInitialize(IDispatch* instance, IDispatch* basicCommand) {
 
 // The session proper: the library loaded, its class created and driven as
 // the host drives it, then released and the library unregistered.
-int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err) {
+int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err,
+                  bool& mayBeSaved) {
     try {
         ComApartment apartment;
         Check(apartment.hr, "CoInitializeEx");
@@ -211,6 +201,13 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
                 comHost.Raise(basic, C::DISPID_EventDeactivate);
             }
             comHost.Raise(basic, C::DISPID_EventTerminate);
+            // Whether the symbol was read completely and the last Apply completed.
+            VARIANT_BOOL may = VARIANT_FALSE;
+            auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
+            if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
+            Check(driver->DocumentMayBeSaved(&may), "DocumentMayBeSaved");
+            mayBeSaved = may != VARIANT_FALSE;
+            driver.reset();
             instance.reset();  // the class's end: the script's leftovers are logged here
         }
         library.Call("QENUnregisterServer");
@@ -249,20 +246,23 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
 
     host::StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
-    standInOptions.toolbarName = host::win32::ToolbarName(options.resources.value_or(Narrow(ownFolder)), options.locale);
+    standInOptions.toolbarName = host::ToolbarName(options.resources.value_or(Narrow(ownFolder)), '\\', options.locale);
     standInOptions.hasDocument = !options.noDocument;
     host::StandIn standIn(std::move(document), counter, log, standInOptions);
     standIn.SetLocale(options.locale);
 
     LogSink sink(logStream);
-    int status = RunThroughCom(options, standIn, sink, err);
+    bool mayBeSaved = false;
+    int status = RunThroughCom(options, standIn, sink, err, mayBeSaved);
     if (status == 0 && sink.Failure()) {
         err << *sink.Failure() << '\n';
         status = 2;
     }
     if (status == 0) {
         bool written = false;
-        if (host::SerializeDocument(standIn.Document()) != before) {
+        const bool changed = host::SerializeDocument(standIn.Document()) != before;
+        if (changed && !mayBeSaved) log.Write(host::NotSavedLine());
+        if (changed && mayBeSaved) {
             try {
                 host::SaveDocument(standIn.Document(), options.out.value_or(options.document));
                 written = true;

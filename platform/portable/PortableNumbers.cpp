@@ -5,6 +5,8 @@
 // 9.9999999999999981e+307 there and here alike.
 #include "platform/portable/LocaleData.h"
 
+#include "base/Text.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -278,26 +280,15 @@ Parsed DoubleToCurrency(double value, std::int64_t& scaled) {
     return Parsed::kOk;
 }
 
+// The locale's decimal separator, in the exponent form too: oleaut32 keeps
+// a point there (it localises through GetNumberFormat, which refuses that
+// form), which then reads back as a group separator or not at all. The Win32
+// locale mends its answer the same way.
 std::string WithDecimal(std::string text, const LocaleData& locale) {
-    // oleaut32 localises the separator through GetNumberFormat, which refuses
-    // the exponent form: that keeps its point.
-    if (text.find('E') != std::string::npos || locale.decimal == u".") return text;
+    if (locale.decimal == u".") return text;
     const std::size_t point = text.find('.');
     if (point == std::string::npos) return text;
-    std::string decimal;
-    for (char16_t c : locale.decimal) {
-        if (c < 0x80) {
-            decimal += static_cast<char>(c);
-        } else if (c < 0x800) {
-            decimal += static_cast<char>(0xC0 | (c >> 6));
-            decimal += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            decimal += static_cast<char>(0xE0 | (c >> 12));
-            decimal += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            decimal += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text.replace(point, 1, decimal);
+    return text.replace(point, 1, base::ToUtf8(locale.decimal));
 }
 
 }  // namespace

@@ -21,6 +21,26 @@ std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.s
 
 std::string FromBstr(BSTR text) { return Narrow(text, SysStringLen(text)); }
 
+std::wstring ModuleFileName(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        // A full buffer means the path was cut: try again with more room.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring ModuleFolder(HMODULE module) {
+    const std::wstring path = ModuleFileName(module);
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
 // ------------------------------------------------------------------- Bstr
 namespace {
 BSTR AllocBstr(const std::wstring& w) {
@@ -28,6 +48,7 @@ BSTR AllocBstr(const std::wstring& w) {
     if (!b) throw std::bad_alloc();
     return b;
 }
+
 }  // namespace
 
 Bstr::Bstr(const std::string& utf8) : b_(AllocBstr(Wide(utf8))) {}

@@ -113,16 +113,16 @@ private:
 };
 
 // ------------------------------------------------------------ RefCounted
-// IUnknown of an object made with new that answers one interface (and what
-// Answers() adds); it starts with one reference, its last Release deletes it.
-template <class Interface>
-class RefCounted : public Interface {
+// IUnknown of an object made with new: it starts with one reference and its
+// last Release deletes it. Primary is its identity (what IUnknown gives);
+// Find gives every other interface it answers, More are further bases.
+template <class Primary, class... More>
+class RefCounted : public Primary, public More... {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && !Answers(iid)) return E_NOINTERFACE;
-        *out = static_cast<Interface*>(this);
+        *out = iid == IID_IUnknown ? static_cast<Primary*>(this) : Find(iid);
+        if (!*out) return E_NOINTERFACE;
         this->AddRef();
         return S_OK;
     }
@@ -135,7 +135,10 @@ public:
 
 protected:
     virtual ~RefCounted() = default;
-    virtual bool Answers(REFIID iid) const = 0;
+    // The interface pointer for iid (not IUnknown), without AddRef, or null.
+    virtual void* Find(REFIID iid) { return Answers(iid) ? static_cast<Primary*>(this) : nullptr; }
+    // For an object of one interface: whether iid names it.
+    virtual bool Answers(REFIID) const { return false; }
 
 private:
     std::atomic<ULONG> refs_{1};
@@ -145,6 +148,12 @@ private:
 std::wstring Wide(const std::string& utf8);
 std::string Narrow(const wchar_t* text, std::size_t length);
 std::string Narrow(const std::wstring& text);
+
+// The full path of a loaded module's file (the process's own executable for
+// nullptr), however long; empty when the system cannot give it.
+std::wstring ModuleFileName(HMODULE module);
+// The folder of that file, without a trailing separator.
+std::wstring ModuleFolder(HMODULE module);
 // A BSTR's whole text (SysStringLen: embedded NULs kept); "" for null.
 std::string FromBstr(BSTR text);
 

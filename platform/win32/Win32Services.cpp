@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "platform/win32/Com.h"
 
 #include <windows.h>
@@ -130,18 +131,7 @@ std::string Win32Modules::OwnFolder() {
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&OwnModuleMarker), &self))
         return {};
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+    return Narrow(ModuleFolder(self));
 }
 
 // ----------------------------------------------------------------- locale
@@ -175,6 +165,22 @@ std::string Text(HRESULT hr, BSTR produced) {
     Bstr owned = Bstr::attach(produced);
     CheckConversion(hr);
     return owned.Utf8();
+}
+
+// oleaut32 writes the exponent form with a point whatever the locale (it
+// localises through GetNumberFormat, which refuses that form), and reading
+// it back in a locale whose decimal separator is a comma then takes the
+// point for a group separator or refuses it. Text written for the user must
+// read back to the same value, so that form gets the locale's separator too.
+std::string NumberText(HRESULT hr, BSTR produced) {
+    std::string text = Text(hr, produced);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || text.find('E') == std::string::npos) return text;
+    wchar_t decimal[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) <= 1) return text;
+    std::u16string separator;
+    for (const wchar_t* c = decimal; *c; ++c) separator += static_cast<char16_t>(*c);
+    return text.replace(point, 1, base::ToUtf8(separator));
 }
 
 }  // namespace
@@ -213,13 +219,13 @@ bool Win32Locale::IsDate(const std::string& text) {
 std::string Win32Locale::DoubleToText(double value) {
     BSTR out = nullptr;
     const HRESULT hr = VarBstrFromR8(value, LOCALE_USER_DEFAULT, 0, &out);
-    return Text(hr, out);
+    return NumberText(hr, out);
 }
 
 std::string Win32Locale::SingleToText(float value) {
     BSTR out = nullptr;
     const HRESULT hr = VarBstrFromR4(value, LOCALE_USER_DEFAULT, 0, &out);
-    return Text(hr, out);
+    return NumberText(hr, out);
 }
 
 std::string Win32Locale::DateToText(double date) {

@@ -5,15 +5,16 @@ member call of its session, with that call failing (--fail-at k).
     sweep.py [--wine PREFIX] [--jobs N] RUNNER CASES_DIR [CASE...]
 
 RUNNER is symprops (or, with --wine, symhost.exe run under Wine in PREFIX).
-For each case that runs a session (no `status` file, or status 0) the case
+The call fails with FAILURE (below). For each case that runs a session (no `status` file, or status 0) the case
 runs once as it stands, to learn its number of host calls and the document
 it gives, then once for every call k from 1 to that number. Each run must:
 
 - end with status 0 and a closing summary (no crash, no escaped failure);
 - report the injected failure exactly once, under an identifying text;
-- leave the document either as it was or as a completely applied session
-  left it: when a session was cut short by the failure, no half-written
-  result (the summary's `written` is true only with the document on disk).
+- leave the document either as it was or completely applied: every part
+  of a saved document (each attribute, each member of the definition) is
+  either the input's or what the whole session gives, never a write-back
+  cut in the middle; and the summary's `written` says what happened.
 
 Prints the number of runs and every broken rule; exits 1 if there was one.
 """
@@ -25,6 +26,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+# The failure injected: "the remote procedure call failed", which no
+# procedure expects (E_FAIL is the host's answer for an absent standard
+# action, and is taken as that).
+FAILURE = "800706BE"
 
 UNIX_LOCALES = {"1033": "en_US.UTF-8", "0x409": "en_US.UTF-8", "0x0409": "en_US.UTF-8",
                 "1041": "ja_JP.UTF-8", "0x411": "ja_JP.UTF-8", "0x0411": "ja_JP.UTF-8"}
@@ -99,6 +105,40 @@ def summary(lines):
     return lines[-1] if lines and lines[-1].get("event") == "summary" else None
 
 
+DEFINITION_DEFAULTS = {"allowRotationByRelationships": False, "honorLayerDisplay": False, "helpFile": "",
+                       "helpContext": 0, "automaticIcon": True, "iconBitmaps": None, "iconFromSheet": False,
+                       "standardActions": {}, "customActions": None, "symbolParameters": None, "attributeSets": {}}
+
+
+def fields(document):
+    """The document's parts one by one: each attribute (by name, every
+    occurrence), each member of the symbol definition (each standard action
+    by kind), the dimensions and the variables."""
+    d = json.loads(document)
+    out = {}
+    for a in d.get("attributes") or []:
+        out.setdefault("attribute " + a["name"], []).append([a.get("type"), a.get("value")])
+    definition = d.get("symbolDefinition")
+    if definition is not None:
+        for key, default in DEFINITION_DEFAULTS.items():
+            value = definition.get(key, default)
+            if key == "standardActions":
+                for kind, prog_id in (value or {}).items():
+                    out["standard action " + kind] = prog_id
+            else:
+                out[key] = value
+    out["dimensions"] = d.get("dimensions")
+    out["variables"] = d.get("variables")
+    return out
+
+
+def mixed_fields(original, clean, saved):
+    """The parts of saved that are neither as the input had them nor as the
+    whole session left them: a write-back cut in the middle."""
+    a, b, c = fields(original), fields(clean), fields(saved)
+    return sorted(k for k in set(a) | set(b) | set(c) if c.get(k) != a.get(k) and c.get(k) != b.get(k))
+
+
 def check_run(case, k, status, lines, document, stderr, original, clean_document):
     problems = []
     if status != 0:
@@ -108,7 +148,10 @@ def check_run(case, k, status, lines, document, stderr, original, clean_document
     if last is None:
         return ["no closing summary"]
     marker = "Injected failure of host call %d " % k
+    # Handed to the reporter, or, when the reporter's own call was the one
+    # that failed, to the log in its place with the failure it carried.
     reports = [l for l in lines if l.get("event") == "report" and marker in l.get("description", "")]
+    reports += [l for l in lines if l.get("event") == "unreported" and marker in l.get("reporter", {}).get("description", "")]
     if len(reports) != 1:
         problems.append("the injected failure is reported %d times" % len(reports))
     for r in reports:
@@ -119,12 +162,9 @@ def check_run(case, k, status, lines, document, stderr, original, clean_document
         problems.append("summary says written=%s, but the document %s" %
                         (last.get("written"), "changed" if written else "did not change"))
     if written and clean_document is not None and document != clean_document:
-        # Written, yet not what the whole session gives: a failure inside a
-        # write-back would be saved half-done. Anything else the failure
-        # changed must have been reported and applied completely.
-        applied = [l for l in lines if l.get("event") == "report" and "cmdApply_Click" in l.get("procedure", "")]
-        if applied:
-            problems.append("saved after a failed Apply")
+        mixed = mixed_fields(original, clean_document, document)
+        if mixed:
+            problems.append("saved a mix of the input and the session's result: " + ", ".join(mixed))
     return problems
 
 
@@ -164,7 +204,7 @@ def main():
 
             def one(k):
                 work = os.path.join(root, name, str(k))
-                status, lines, document, stderr = runner.run(case, work, ["--fail-at", str(k)])
+                status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
                 shutil.rmtree(work, ignore_errors=True)
                 return k, check_run(case, k, status, lines, document, stderr, original, document_clean)
 

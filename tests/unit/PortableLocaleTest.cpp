@@ -121,4 +121,27 @@ TEST(PortableLocaleTest, DayAndMonthWithoutYearFallInTheCurrentYear) {
     EXPECT_EQ(PortableLocale(1033).TextToDate("Mar 15"), static_cast<double>(expected.count()));
 }
 
+// The rotation step as the dialog shows it (degrees, from radians) and reads
+// it back: in a locale with a decimal comma the exponent form must read back
+// to the value it was written for, as it does in 1033, not take its
+// separator for a group mark.
+TEST(PortableLocaleTest, AngleTextReadsBackToItsValueInEveryLocale) {
+    constexpr double kPi = 3.14159265358979;
+    const double radians[] = {1e-7, 0.5, 45 * (kPi / 180), 1e15};
+    for (const std::uint32_t lcid : {1033u, 1031u, 1036u}) {
+        PortableLocale locale(lcid);
+        PortableLocale english(1033);
+        for (const double stored : radians) {
+            SCOPED_TRACE(std::to_string(lcid) + " " + std::to_string(stored));
+            const std::string shown = locale.DoubleToText(stored * (180 / kPi));
+            const double back = locale.TextToDouble(shown) * (kPi / 180);
+            // The same value the English text gives, bit for bit...
+            EXPECT_EQ(back, english.TextToDouble(english.DoubleToText(stored * (180 / kPi))) * (kPi / 180)) << shown;
+            // ...which is the stored one to the fifteen digits shown.
+            EXPECT_NEAR(back, stored, std::abs(stored) * 1e-14) << shown;
+        }
+    }
+    EXPECT_EQ(PortableLocale(1031).DoubleToText(1e-7 * (180 / kPi)), "5,72957795130824E-06");
+}
+
 }  // namespace

@@ -19,12 +19,7 @@ inline std::string Hex(HRESULT hr) {
     return text;
 }
 
-inline std::wstring ExeFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
+inline std::wstring ExeFolder() { return platform::win32::ModuleFolder(nullptr) + L"\\"; }
 
 inline std::wstring AddInPath() { return ExeFolder() + L"tslSymbolBehavior412.dll"; }
 

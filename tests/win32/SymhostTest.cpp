@@ -399,11 +399,7 @@ TEST_F(SymhostServers, ReportErrorLogsTheReportAndWritesBack) {
 }
 
 // ------------------------------------------------- whole sessions of symhost.exe
-std::filesystem::path OwnFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
-}
+std::filesystem::path OwnFolder() { return platform::win32::ModuleFolder(nullptr); }
 
 // The summary's hostCalls of one session, or -1 (with a failure added).
 long SessionHostCalls(const std::filesystem::path& folder, int attributes) {

@@ -9,10 +9,7 @@
 namespace test_paths {
 
 inline std::string BinDir() {
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-    std::wstring p(path, n);
-    return platform::win32::Narrow(p.substr(0, p.find_last_of(L"\\/")));
+    return platform::win32::Narrow(platform::win32::ModuleFolder(nullptr));
 }
 
 inline std::string FixturesDir() {

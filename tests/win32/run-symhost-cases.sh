@@ -1,11 +1,12 @@
 #!/bin/sh
-# run-symhost-cases.sh PREFIX SYMHOST_EXE CASES_DIR [CASE...]
+# run-symhost-cases.sh PREFIX SYMHOST_EXE CASES_DIR CASE_CHECK [CASE...]
 #
 # Every folder of CASES_DIR (tests/scripts), or the named ones, through
 # `wine symhost.exe run`, with the options the native case test gives
-# (tests/unit/ScriptCasesTest.cpp), compared as it compares: the exit
-# status, the expected error text, the log line by line as JSON values, the
-# document (or that it was left alone) and the registry file.
+# (tests/unit/ScriptCasesTest.cpp), judged by the same code: CASE_CHECK is
+# the native tests/support/case_check, which compares the exit status, the
+# expected error text, the log line by line, the document (or that it was
+# left alone) and the registry file.
 #
 # Under Wine:
 # - the user locale of a process is fixed when it starts, from LC_ALL
@@ -21,7 +22,12 @@ set -eu
 prefix=$1
 symhost=$2
 cases=$3
-shift 3
+check=$4
+shift 4
+if [ ! -x "$check" ]; then
+    echo "run-symhost-cases.sh: $check is missing: build the native tree first (make build)" >&2
+    exit 2
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 # The prefix is made once, shared with the other tests under Wine.
@@ -41,6 +47,7 @@ SKIPPED=""
 unix_locale() {
     case $1 in
         1033|0x409|0x0409) echo en_US.UTF-8 ;;
+        1031|0x407|0x0407) echo de_DE.UTF-8 ;;
         1041|0x411|0x0411) echo ja_JP.UTF-8 ;;
         *) echo "" ;;
     esac
@@ -93,65 +100,7 @@ for name in $names; do
     status=0
     LC_ALL=$lc wine "$symhost" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
 
-    if python3 - "$dir" "$work" "$input" "$status" <<'EOF'
-import json, os, sys
-
-case, work, input_name, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-problems = []
-
-def read(path, mode="r"):
-    with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
-        return f.read()
-
-expected_status = int(read(os.path.join(case, "status")).strip()) if os.path.exists(os.path.join(case, "status")) else 0
-stderr = read(os.path.join(work, "stderr"), "rb").decode("utf-8", "replace")
-if status != expected_status:
-    problems.append("exit status %d, expected %d: %s" % (status, expected_status, stderr.strip()))
-if os.path.exists(os.path.join(case, "expected-error")):
-    wanted = read(os.path.join(case, "expected-error")).rstrip("\r\n")
-    if wanted not in stderr:
-        problems.append("error output lacks %r: %s" % (wanted, stderr.strip()))
-
-def lines(path):
-    if not os.path.exists(path):
-        return []
-    return [json.loads(l) for l in read(path).splitlines() if l.strip()]
-
-actual = lines(os.path.join(work, "log"))
-expected = lines(os.path.join(case, "expected.log"))
-for i in range(max(len(actual), len(expected))):
-    a = actual[i] if i < len(actual) else None
-    e = expected[i] if i < len(expected) else None
-    if a != e:
-        if isinstance(a, dict) and isinstance(e, dict):
-            keys = sorted(k for k in set(a) | set(e) if a.get(k) != e.get(k))
-            detail = ", ".join("%s: expected %s, got %s" % (k, json.dumps(e.get(k))[:200], json.dumps(a.get(k))[:200]) for k in keys)
-        else:
-            detail = "expected %s, got %s" % (json.dumps(e)[:300], json.dumps(a)[:300])
-        problems.append("log line %d differs: %s" % (i + 1, detail))
-
-document = os.path.join(work, input_name)
-if os.path.exists(os.path.join(case, "expected.sym")):
-    if json.loads(read(document)) != json.loads(read(os.path.join(case, "expected.sym"))):
-        problems.append("the document is not expected.sym")
-elif read(document, "rb") != read(os.path.join(case, input_name), "rb"):
-    problems.append("the document was written although nothing should change")
-
-def folded(registry):
-    return {root: {path.lower(): values for path, values in keys.items()} for root, keys in registry.items()}
-
-if os.path.exists(os.path.join(case, "expected-registry.json")):
-    registry = os.path.join(work, "registry.json")
-    if not os.path.exists(registry):
-        problems.append("no registry file was written")
-    elif folded(json.loads(read(registry))) != folded(json.loads(read(os.path.join(case, "expected-registry.json")))):
-        problems.append("registry differs: %s" % json.dumps(json.loads(read(registry)))[:500])
-
-for p in problems:
-    print("    " + p)
-sys.exit(1 if problems else 0)
-EOF
-    then
+    if "$check" "$dir" "$work" "$status"; then
         echo "PASS $name"
         passed=$((passed + 1))
     else

@@ -1,0 +1,63 @@
+// The standard actions tab, Frame1(3), and the custom actions tab, Frame1(4).
+#pragma once
+
+#include "command/Page.h"
+
+namespace command {
+
+class StandardActionsPage : public PageBase {
+public:
+    explicit StandardActionsPage(const PageContext& context);
+
+    forms::Frame fraProgrammaticIdentifiers{form_, "fraProgrammaticIdentifiers", frame_};
+    forms::Label lblOnDrop{form_, "lblOnDrop", &fraProgrammaticIdentifiers};
+    forms::TextBox txtOnDrop{form_, "txtOnDrop", &fraProgrammaticIdentifiers};
+    forms::Label lblDoubleClick{form_, "lblDoubleClick", &fraProgrammaticIdentifiers};
+    forms::TextBox txtOnDoubleClick{form_, "txtOnDoubleClick", &fraProgrammaticIdentifiers};
+    forms::Label lblOnPropertyChange{form_, "lblOnPropertyChange", &fraProgrammaticIdentifiers};
+    forms::TextBox txtOnProperties{form_, "txtOnProperties", &fraProgrammaticIdentifiers};
+    forms::Label lblRightClick{form_, "lblRightClick", &fraProgrammaticIdentifiers};
+    forms::TextBox txtOnRightClick{form_, "txtOnRightClick", &fraProgrammaticIdentifiers};
+    forms::Label lblOnModify{form_, "lblOnModify", &fraProgrammaticIdentifiers};
+    forms::TextBox txtOnModify{form_, "txtOnModify", &fraProgrammaticIdentifiers};
+
+    void PopulateStandardActions();
+    void CreateStandardActions();
+
+    // Property-change (2) and double-click (3) actions whose stored value
+    // could not be read: Apply leaves them as stored until the user changes
+    // their box, so that a failed reading never clears them.
+    bool propertyChangeUnread = true;
+    bool doubleClickUnread = true;
+};
+
+class CustomActionsPage : public PageBase {
+public:
+    explicit CustomActionsPage(const PageContext& context);
+
+    forms::Label lblCustomActionName{form_, "lblCustomActionName", frame_};
+    forms::TextBox txtCustomActionName{form_, "txtCustomActionName", frame_};
+    forms::Label lblProgrammaticIdentifier{form_, "lblProgrammaticIdentifier", frame_};
+    forms::TextBox txtCustomAction{form_, "txtCustomAction", frame_};
+    forms::Button cmdAdd{form_, "cmdAdd", frame_};
+    forms::Button cmdModify{form_, "cmdModify", frame_};
+    forms::Button cmdRemove{form_, "cmdRemove", frame_};
+    forms::Grid mfgCustomActions{form_, "mfgCustomActions", 2, 3, frame_};
+
+    void InitializeGrid();
+    void PopulateCustomActionsGrid();
+    void CreateCustomActions();
+    void cmdAdd_Click();
+    void cmdModify_Click();
+    void cmdRemove_Click();
+
+    // False until the stored list has been read whole: Apply then leaves the
+    // stored list as it is rather than rebuild it from a partial grid.
+    bool listRead = false;
+
+private:
+    // Copies the cells of the selection's end row into the two boxes.
+    void CopySelectedRow(const char* procedure);
+};
+
+}  // namespace command

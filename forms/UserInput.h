@@ -1,0 +1,78 @@
+// The user's gestures on the toolkit model. Each entry point raises every
+// event the gesture raises, in the order the toolkit raises them; the
+// headless script runner and the Win32 view both come in here, so a real
+// gesture and a scripted one run the same handlers in the same order.
+#pragma once
+
+#include "forms/Form.h"
+
+#include <string>
+
+namespace forms {
+
+// Virtual key codes and the shift mask of the key events.
+constexpr int kKeyBack = 8;
+constexpr int kKeyTab = 9;
+constexpr int kKeyReturn = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeySpace = 32;
+constexpr int kShiftMask = 1;
+constexpr int kCtrlMask = 2;
+constexpr int kAltMask = 4;
+constexpr int kLeftButton = 1;
+
+// The KeyPress character of a key with its shift state; 0 for none.
+int KeyAsciiOf(int keyCode, int shift);
+// The virtual key of a typed character (one UTF-8 character); 0 where the
+// keyboard has none.
+int KeyCodeOf(const std::string& character);
+
+// The next control Tab (or Shift+Tab) gives the focus to, in TabIndex order,
+// skipping what cannot take the focus now; null when nothing can.
+Control* NextInTabOrder(const Form& form, bool backwards);
+
+// Moves the focus to the control, when it can take it.
+void UserFocus(Control& control);
+// Press and release of the left button: the focus, MouseDown, MouseUp, then
+// the control's own effect (a check box toggles, an option button is
+// selected, anything else is clicked).
+void UserClick(Control& control);
+// One key pressed and released where the focus is: KeyDown (the form first
+// when it previews keys, then the control), KeyPress, KeyUp, then what the
+// key does: Tab moves the focus and reaches no handler; Enter clicks the
+// focused push button, or else the default button; Escape clicks the cancel
+// button; Space clicks a focused push button, toggles a check box, selects
+// an option button.
+void UserKey(Form& form, int keyCode, int shift);
+// Focuses the text box or drop-down combo and types the text key by key.
+void UserType(Control& control, const std::string& text);
+// Focuses the text box or drop-down combo, selects all of its text and
+// pastes the text over it.
+void UserPaste(Control& control, const std::string& text);
+// Chooses entry index (0-based) of a combo box's list.
+void UserSelectEntry(ComboBox& combo, int index);
+// Clicks tab index (1-based): Click even on the tab already selected.
+void UserSelectTab(TabStrip& strip, int index);
+// Clicks row (1-based) of a list view.
+void UserClickRow(ListView& list, int row);
+// Clicks cell (row, col) of a grid.
+void UserClickCell(Grid& grid, int row, int col);
+// Mouse events over a control, in its own twips.
+void UserMouseDown(Control& control, const MouseArgs& args);
+void UserMouseMove(Control& control, const MouseArgs& args);
+void UserMouseUp(Control& control, const MouseArgs& args);
+
+// Where a dragged row is released.
+struct DropPoint {
+    enum class Where { Row, End, Header, Control };
+    Where where = Where::Row;
+    int row = 0;                // for Row, 1-based
+    Control* control = nullptr;  // for Control
+};
+// Presses on row fromRow, moves and releases at the drop point.
+void UserDragRow(ListView& list, int fromRow, const DropPoint& to);
+
+// Closes the form from its title bar: QueryUnload may keep it open.
+void UserClose(Form& form);
+
+}  // namespace forms

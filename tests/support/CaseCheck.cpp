@@ -1,0 +1,138 @@
+#include "tests/support/CaseCheck.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace casecheck {
+namespace {
+
+std::vector<nlohmann::json> JsonLines(const std::string& text, const std::string& what,
+                                      std::vector<std::string>& problems) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line == "\r") continue;
+        try {
+            lines.push_back(nlohmann::json::parse(line));
+        } catch (const nlohmann::json::exception& e) {
+            problems.push_back(what + " line " + std::to_string(number) + " is not JSON: " + e.what());
+        }
+    }
+    return lines;
+}
+
+nlohmann::json FoldKeys(const nlohmann::json& registry) {
+    nlohmann::json folded = nlohmann::json::object();
+    for (const auto& [root, keys] : registry.items()) {
+        nlohmann::json& out = folded[root] = nlohmann::json::object();
+        for (const auto& [path, values] : keys.items()) {
+            std::string lower = path;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            out[lower] = values;
+        }
+    }
+    return folded;
+}
+
+int ExpectedStatus(const Case& c) {
+    const fs::path file = c.dir / "status";
+    return fs::exists(file) ? std::stoi(ReadFile(file)) : 0;
+}
+
+}  // namespace
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Case LoadCase(const fs::path& dir) {
+    Case c{dir, {}, {}};
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().stem() == "document") c.input = entry.path();
+    if (c.input.empty()) throw std::runtime_error("no document.* in " + dir.string());
+    if (fs::exists(dir / "args")) {
+        std::istringstream words(ReadFile(dir / "args"));
+        for (std::string word; words >> word;) c.extraArguments.push_back(word);
+    }
+    return c;
+}
+
+std::vector<std::string> Compare(const Case& c, const Outcome& outcome, KeyCase keys) {
+    std::vector<std::string> problems;
+    const int expectedStatus = ExpectedStatus(c);
+    if (outcome.status != expectedStatus)
+        problems.push_back("exit status " + std::to_string(outcome.status) + ", expected " +
+                           std::to_string(expectedStatus) + ": " + outcome.errorText);
+    if (fs::exists(c.dir / "expected-error")) {
+        std::string wanted = ReadFile(c.dir / "expected-error");
+        while (!wanted.empty() && (wanted.back() == '\n' || wanted.back() == '\r')) wanted.pop_back();
+        if (outcome.errorText.find(wanted) == std::string::npos)
+            problems.push_back("the error output lacks \"" + wanted + "\": " + outcome.errorText);
+    }
+
+    const auto actual = JsonLines(outcome.log, "log", problems);
+    const auto expected = JsonLines(ReadFile(c.dir / "expected.log"), "expected.log", problems);
+    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+        const std::string line = "log line " + std::to_string(i + 1);
+        if (i < actual.size() && i < expected.size()) {
+            // A JSON patch names just the members that differ, not a whole dump.
+            const nlohmann::json patch = nlohmann::json::diff(expected[i], actual[i]);
+            if (!patch.empty()) problems.push_back(line + " differs: " + patch.dump());
+        } else {
+            problems.push_back(line + ": expected " + (i < expected.size() ? expected[i].dump() : "(none)") +
+                               ", got " + (i < actual.size() ? actual[i].dump() : "(none)"));
+        }
+    }
+
+    const std::string document = ReadFile(outcome.document);
+    if (fs::exists(c.dir / "expected.sym")) {
+        try {
+            if (nlohmann::json::parse(document) != nlohmann::json::parse(ReadFile(c.dir / "expected.sym")))
+                problems.push_back("the document is not expected.sym: " + document.substr(0, 2000));
+        } catch (const nlohmann::json::exception& e) {
+            problems.push_back(std::string("the document is not JSON: ") + e.what());
+        }
+    } else if (document != ReadFile(c.input)) {
+        problems.push_back("the document was written although nothing should change");
+    }
+
+    if (fs::exists(c.dir / "expected-registry.json")) {
+        if (!fs::exists(outcome.registry)) {
+            problems.push_back("no registry file was written");
+        } else {
+            nlohmann::json got = nlohmann::json::parse(ReadFile(outcome.registry));
+            nlohmann::json want = nlohmann::json::parse(ReadFile(c.dir / "expected-registry.json"));
+            if (keys == KeyCase::Folded) {
+                got = FoldKeys(got);
+                want = FoldKeys(want);
+            }
+            if (got != want) problems.push_back("the registry differs: " + got.dump().substr(0, 1000));
+        }
+    }
+    return problems;
+}
+
+void Update(const Case& c, const Outcome& outcome) {
+    std::ofstream(c.dir / "expected.log", std::ios::binary) << outcome.log;
+    const std::string document = ReadFile(outcome.document);
+    if (document != ReadFile(c.input)) std::ofstream(c.dir / "expected.sym", std::ios::binary) << document;
+    else fs::remove(c.dir / "expected.sym");
+    if (fs::exists(outcome.registry))
+        std::ofstream(c.dir / "expected-registry.json", std::ios::binary) << ReadFile(outcome.registry);
+    else fs::remove(c.dir / "expected-registry.json");
+}
+
+}  // namespace casecheck

@@ -1,0 +1,43 @@
+// One scripted session case: a folder of tests/scripts with document.*, and
+// optionally script, args, registry.json, status and expected-error, and its
+// expectations expected.log, expected.sym (absent: the document is left as
+// it was) and expected-registry.json. The native case test and the Wine case
+// runner both judge a session's outcome here.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace casecheck {
+
+struct Case {
+    std::filesystem::path dir;
+    std::filesystem::path input;             // document.*
+    std::vector<std::string> extraArguments; // the words of args
+};
+
+// Throws std::runtime_error when the folder has no document.
+Case LoadCase(const std::filesystem::path& dir);
+
+struct Outcome {
+    int status = 0;
+    std::string errorText;               // what the runner wrote to standard error
+    std::string log;                     // JSON Lines
+    std::filesystem::path document;      // the copy the session ran on
+    std::filesystem::path registry;      // the registry file, which may not exist
+};
+
+// Registry key paths compare without regard to case where the registry
+// keeps the spelling a key first had (Wine's HKEY_CURRENT_USER\Software).
+enum class KeyCase { Exact, Folded };
+
+// Every way the outcome differs from the case's expectations, one line
+// each (a log line as a JSON patch); empty when it meets them all.
+std::vector<std::string> Compare(const Case& c, const Outcome& outcome, KeyCase keys = KeyCase::Exact);
+// Makes the outcome the case's expectations, for a new case to be read by eye.
+void Update(const Case& c, const Outcome& outcome);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace casecheck

@@ -1,0 +1,230 @@
+// The user's gestures on a small form: which events each raises, in which
+// order, and where Tab, Enter, Escape and Space go.
+#include "forms/UserInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace forms;
+
+namespace {
+
+// A text box, a check box, two option buttons in a frame, a hidden and a
+// disabled text box, a label, a frame hiding its box, and three buttons:
+// OK (default), Cancel (cancel) and Other. Every event is written down.
+struct SmallForm {
+    Form form{"frm"};
+    TextBox txt{form, "txt"};
+    CheckBox chk{form, "chk"};
+    Frame fra{form, "fra"};
+    OptionButton opt1{form, "opt1", &fra};
+    OptionButton opt2{form, "opt2", &fra};
+    TextBox hidden{form, "hidden"};
+    TextBox disabled{form, "disabled"};
+    Label lbl{form, "lbl"};
+    Frame page{form, "page"};
+    TextBox onPage{form, "onPage", &page};
+    Button cmdOK{form, "cmdOK"};
+    Button cmdCancel{form, "cmdCancel"};
+    Button cmdOther{form, "cmdOther"};
+    std::vector<std::string> events;
+
+    SmallForm() {
+        form.SetView(nullptr);  // nothing on screen, whatever the process set
+        cmdOK.isDefault = true;
+        cmdCancel.isCancel = true;
+        hidden.SetVisible(false);
+        disabled.SetEnabled(false);
+        page.SetVisible(false);
+        form.KeyDown = [this](int key, int) { events.push_back("frm.KeyDown " + std::to_string(key)); };
+        form.KeyUp = [this](int key, int) { events.push_back("frm.KeyUp " + std::to_string(key)); };
+        for (Control* c : form.Controls()) {
+            const std::string name = c->Name();
+            c->Click = [this, name] { events.push_back(name + ".Click"); };
+            c->Change = [this, name] { events.push_back(name + ".Change"); };
+            c->GotFocus = [this, name] { events.push_back(name + ".GotFocus"); };
+            c->LostFocus = [this, name] { events.push_back(name + ".LostFocus"); };
+            c->KeyDown = [this, name](int key, int) { events.push_back(name + ".KeyDown " + std::to_string(key)); };
+            c->KeyUp = [this, name](int key, int) { events.push_back(name + ".KeyUp " + std::to_string(key)); };
+            c->KeyPress = [this, name](int& ascii) { events.push_back(name + ".KeyPress " + std::to_string(ascii)); };
+            c->MouseDown = [this, name](const MouseArgs&) { events.push_back(name + ".MouseDown"); };
+            c->MouseUp = [this, name](const MouseArgs&) { events.push_back(name + ".MouseUp"); };
+        }
+    }
+    // Focus without the focus events in the record.
+    void FocusQuietly(Control& c) {
+        form.SetFocusTo(&c);
+        events.clear();
+    }
+    // Only the Click events, for the tables about what a key does.
+    std::vector<std::string> Clicks() const {
+        std::vector<std::string> clicks;
+        for (const auto& e : events)
+            if (e.size() > 6 && e.compare(e.size() - 6, 6, ".Click") == 0) clicks.push_back(e);
+        return clicks;
+    }
+};
+
+TEST(UserInput, AKeyRaisesKeyDownKeyPressKeyUpFormFirstWhenItPreviews) {
+    for (const bool preview : {true, false}) {
+        SmallForm f;
+        f.form.keyPreview = preview;
+        f.FocusQuietly(f.txt);
+        UserKey(f.form, 'A', 0);
+        std::vector<std::string> expected = {"txt.KeyDown 65", "txt.KeyPress 97", "txt.Change", "txt.KeyUp 65"};
+        if (preview) {
+            expected.insert(expected.begin(), "frm.KeyDown 65");
+            expected.insert(expected.end() - 1, "frm.KeyUp 65");
+        }
+        EXPECT_EQ(f.events, expected) << "keyPreview " << preview;
+        EXPECT_EQ(f.txt.Text(), "a");
+    }
+}
+
+TEST(UserInput, EnterEscapeAndSpaceActOnTheRightControl) {
+    struct Case {
+        const char* focus;
+        int key;
+        int shift;
+        std::vector<std::string> clicks;
+    };
+    const Case cases[] = {
+        {"cmdCancel", kKeyReturn, 0, {"cmdCancel.Click"}},  // a focused push button is the default
+        {"cmdOther", kKeyReturn, 0, {"cmdOther.Click"}},
+        {"txt", kKeyReturn, 0, {"cmdOK.Click"}},
+        {"chk", kKeyReturn, 0, {"cmdOK.Click"}},
+        {"txt", kKeyReturn, kCtrlMask, {}},
+        {"txt", kKeyEscape, 0, {"cmdCancel.Click"}},
+        {"cmdOK", kKeyEscape, 0, {"cmdCancel.Click"}},
+        {"chk", kKeySpace, 0, {"chk.Click"}},
+        {"opt2", kKeySpace, 0, {"opt2.Click"}},
+        {"cmdOther", kKeySpace, 0, {"cmdOther.Click"}},
+        {"txt", kKeySpace, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SmallForm f;
+        f.FocusQuietly(*f.form.Find(c.focus));
+        UserKey(f.form, c.key, c.shift);
+        EXPECT_EQ(f.Clicks(), c.clicks) << c.focus << " key " << c.key << " shift " << c.shift;
+    }
+    SmallForm f;
+    f.FocusQuietly(f.chk);
+    UserKey(f.form, kKeySpace, 0);
+    EXPECT_EQ(f.chk.Value(), 1);
+    UserKey(f.form, kKeySpace, 0);
+    EXPECT_EQ(f.chk.Value(), 0);
+    f.FocusQuietly(f.txt);
+    UserKey(f.form, kKeySpace, 0);
+    EXPECT_EQ(f.txt.Text(), " ");
+}
+
+TEST(UserInput, EnterWithoutAUsableDefaultButtonClicksNothing) {
+    SmallForm f;
+    f.cmdOK.SetEnabled(false);
+    f.FocusQuietly(f.txt);
+    UserKey(f.form, kKeyReturn, 0);
+    EXPECT_TRUE(f.Clicks().empty());
+}
+
+TEST(UserInput, TabFollowsTabIndexAndSkipsWhatCannotTakeTheFocus) {
+    SmallForm f;
+    // The buttons first, then the rest in creation order; renumbering moves the others.
+    f.cmdOK.SetTabIndex(0);
+    f.cmdCancel.SetTabIndex(1);
+    f.cmdOther.SetTabIndex(2);
+    EXPECT_EQ(f.txt.TabIndex(), 3);
+    const std::vector<std::string> forward = {"cmdOK", "cmdCancel", "cmdOther", "txt", "chk", "opt1", "opt2", "cmdOK"};
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < forward.size(); ++i) {
+        UserKey(f.form, kKeyTab, 0);
+        seen.push_back(f.form.ActiveControl()->Name());
+    }
+    EXPECT_EQ(seen, forward);
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        UserKey(f.form, kKeyTab, kShiftMask);
+        seen.push_back(f.form.ActiveControl()->Name());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"opt2", "opt1", "chk"}));
+    // Tab reaches no key handler; the page's box joins the order once its page shows.
+    for (const auto& e : f.events) EXPECT_EQ(e.find("Key"), std::string::npos) << e;
+    f.page.SetVisible(true);
+    f.FocusQuietly(f.opt2);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_EQ(f.form.ActiveControl(), &f.onPage);
+}
+
+TEST(UserInput, AClickDoesTheControlsOwnThing) {
+    struct Case {
+        const char* control;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"chk", {"chk.GotFocus", "chk.MouseDown", "chk.MouseUp", "chk.Click"}},
+        {"opt2", {"opt2.GotFocus", "opt2.MouseDown", "opt2.MouseUp", "opt2.Click"}},
+        {"cmdOther", {"cmdOther.GotFocus", "cmdOther.MouseDown", "cmdOther.MouseUp", "cmdOther.Click"}},
+        {"lbl", {"lbl.MouseDown", "lbl.MouseUp", "lbl.Click"}},  // a label takes no focus
+    };
+    for (const Case& c : cases) {
+        SmallForm f;
+        UserClick(*f.form.Find(c.control));
+        EXPECT_EQ(f.events, c.events) << c.control;
+    }
+    SmallForm f;
+    UserClick(f.chk);
+    EXPECT_EQ(f.chk.Value(), 1);
+    UserClick(f.opt1);
+    UserClick(f.opt2);
+    EXPECT_FALSE(f.opt1.Value());
+    EXPECT_TRUE(f.opt2.Value());
+}
+
+// A Change handler that warns about a non-numeric text selects all of it, so
+// the next key replaces the text instead of adding to it.
+TEST(UserInput, ASelectionMadeInChangeIsTheOneTheNextKeyReplaces) {
+    SmallForm f;
+    f.txt.Change = [&f] {
+        if (f.txt.Text().find_first_not_of("0123456789") == std::string::npos) return;
+        f.txt.SetSelStart(0);
+        f.txt.SetSelLength(static_cast<int>(f.txt.Text().size()));
+    };
+    UserPaste(f.txt, "x");
+    EXPECT_EQ(f.txt.SelLength(), 1);
+    UserType(f.txt, "7");
+    EXPECT_EQ(f.txt.Text(), "7");
+    UserType(f.txt, "8");
+    EXPECT_EQ(f.txt.Text(), "78");
+}
+
+TEST(UserInput, TypingRaisesTheKeysOfEachCharacterAndKeyPressMaySwallowOne) {
+    SmallForm f;
+    f.form.keyPreview = false;
+    f.txt.KeyPress = [&f](int& ascii) {
+        f.events.push_back("txt.KeyPress " + std::to_string(ascii));
+        if (ascii == '-') ascii = 0;
+    };
+    UserType(f.txt, "1-2");
+    EXPECT_EQ(f.txt.Text(), "12");
+    EXPECT_EQ(f.events, (std::vector<std::string>{"txt.GotFocus", "txt.KeyDown 49", "txt.KeyPress 49", "txt.Change",
+                                                  "txt.KeyUp 49", "txt.KeyDown 189", "txt.KeyPress 45", "txt.KeyUp 189",
+                                                  "txt.KeyDown 50", "txt.KeyPress 50", "txt.Change", "txt.KeyUp 50"}));
+}
+
+TEST(UserInput, ClosingFromTheTitleBarAsksQueryUnload) {
+    for (const int keep : {0, 1}) {
+        SmallForm f;
+        f.form.ShowModal();
+        int mode = -1;
+        f.form.QueryUnload = [&](int& cancel, int unloadMode) {
+            cancel = keep;
+            mode = unloadMode;
+        };
+        UserClose(f.form);
+        EXPECT_EQ(mode, kUnloadFormControlMenu);
+        EXPECT_EQ(f.form.Visible(), keep == 1);
+    }
+}
+
+}  // namespace
