@@ -102,14 +102,21 @@ int Win32Modules::LoadString(Handle module, std::uint32_t id, std::u16string& te
         return reader_.LoadString(module, id, text, bufferChars);
     }
     // The executable of the process, mapped by the system itself.
+    return SystemLoadString(nullptr, id, text, bufferChars);
+}
+
+int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int bufferChars) {
+    text.clear();
+    if (bufferChars < 0) return 0;
     if (bufferChars == 0) {
+        // The read-only form: a pointer into the resource and its length.
         const wchar_t* resource = nullptr;
-        const int length = LoadStringW(nullptr, id, reinterpret_cast<LPWSTR>(&resource), 0);
+        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0);
         if (length > 0 && resource) text.assign(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(length));
         return length > 0 ? length : 0;
     }
     std::wstring buffer(static_cast<std::size_t>(bufferChars), L'\0');
-    const int length = LoadStringW(nullptr, id, buffer.data(), bufferChars);
+    const int length = LoadStringW(module, id, buffer.data(), bufferChars);
     if (length <= 0) return 0;
     text.assign(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(length));
     return length;

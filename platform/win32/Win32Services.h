@@ -84,6 +84,10 @@ public:
 // the whole ended by one more.
 std::wstring FileDialogFilter(const std::string& filter);
 
+// LoadStringW itself on a module the system mapped, with the same results
+// as ModuleApi::LoadString (a buffer of 0 asks for the read-only form).
+int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int bufferChars);
+
 // NAME in the system folder, by its full path ("" when there is none).
 std::wstring SystemLibraryPath(const wchar_t* name);
 

@@ -136,22 +136,6 @@ std::string LibraryPath(const char* file) {
     return test_paths::BinDir() + "\\" + name;
 }
 
-// LoadStringW itself: a buffer of 0 asks for a pointer into the resource.
-int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int buffer) {
-    text.clear();
-    if (buffer == 0) {
-        const wchar_t* resource = nullptr;
-        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0);
-        if (length > 0 && resource) text.assign(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(length));
-        return length > 0 ? length : 0;
-    }
-    std::wstring room(static_cast<std::size_t>(buffer), L'\0');
-    const int length = LoadStringW(module, id, room.data(), buffer);
-    if (length <= 0) return 0;
-    text.assign(reinterpret_cast<const char16_t*>(room.data()), static_cast<std::size_t>(length));
-    return length;
-}
-
 TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
     const LibraryRange libraries[] = {
         {"tslGlyphwork_0409.dll", 0, 1300},
@@ -178,7 +162,7 @@ TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
         for (std::uint32_t id = library.first; id <= library.last; ++id) {
             for (int buffer : buffers) {
                 std::u16string fromWin32, fromPortable;
-                const int nw = SystemLoadString(w, id, fromWin32, buffer);
+                const int nw = platform::win32::SystemLoadString(w, id, fromWin32, buffer);
                 const int np = portable.LoadString(p, id, fromPortable, buffer);
                 ASSERT_EQ(np, nw) << "id " << id << ", buffer " << buffer;
                 ASSERT_EQ(fromPortable, fromWin32) << "id " << id << ", buffer " << buffer;
