@@ -52,9 +52,10 @@ def runs_a_session(case):
 
 
 class Runner:
-    def __init__(self, program, wine_prefix):
+    def __init__(self, program, wine_prefix, unix_paths=False):
         self.program = program
         self.wine = wine_prefix
+        self.unix_paths = unix_paths
         if wine_prefix:
             # One server for every run: a process start then costs a fraction
             # of a second. It ends by itself a few seconds after the last one.
@@ -62,7 +63,7 @@ class Runner:
             subprocess.run(["wineserver", "-p5"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def path(self, p):
-        return "Z:" + p if self.wine else p
+        return "Z:" + p if self.wine and not self.unix_paths else p
 
     def run(self, case, work, extra):
         """One session of case in the folder work; returns (status, log lines, document bytes)."""

@@ -7,7 +7,8 @@ Starts N sessions of one scripted case at once, each in a folder of its
 own, and checks that every one ends with status 0 and gives the case's
 expected log and document. Under Wine they share one prefix, so one
 registry: registration, the class's creation by its programmatic
-identifier and the registry file's keys.
+identifier and the registry file's keys. The paths are given as Unix
+paths, which begin with '/' and must not be taken for options.
 """
 import argparse
 import concurrent.futures
@@ -29,7 +30,8 @@ def main():
     parser.add_argument("cases")
     parser.add_argument("case")
     options = parser.parse_args()
-    runner = Runner(os.path.abspath(options.runner), options.wine and os.path.abspath(options.wine))
+    # Unix paths under Wine too: a path that begins with '/' is a path, never an option.
+    runner = Runner(os.path.abspath(options.runner), options.wine and os.path.abspath(options.wine), unix_paths=True)
     case = os.path.join(os.path.abspath(options.cases), options.case)
     expected_log = [json.loads(l) for l in read(os.path.join(case, "expected.log")).splitlines() if l.strip()]
     expected_sym = os.path.join(case, "expected.sym")

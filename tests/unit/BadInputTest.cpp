@@ -155,6 +155,7 @@ std::vector<Case> Cases() {
         {"locale-negative", "{doc} --locale -1", none, 2, "--locale"},
         {"locale-beyond-32-bits", "{doc} --locale 4294967296", none, 2, "--locale takes a locale identifier"},
         {"document-missing-argument", "--registry {registry}", none, 2, "DOCUMENT is required"},
+        {"no-document-needs-no-document-argument", "--no-document --registry {registry}", none, 0, "", "\"written\":false"},
         {"log-names-the-document", "{doc} --log {doc}", none, 2, "doc.sym is the document"},
         {"log-names-the-script", "{doc} --script {script} --log {script}", script("click cmdOK\n"), 2, "is the script"},
         {"log-names-the-document-through-a-link", "{doc} --log {dir}/link",
