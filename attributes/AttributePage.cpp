@@ -1,11 +1,38 @@
-// The custom attributes tab: the working list, its editor and its ordering.
+// The custom attributes tab: its layout and the attribute editor (name
+// box, type box, value box or Yes/No pair, and add, modify and delete).
+//
+// Choosing a row copies it into the fields under attributeListRunning, so
+// the Change and Click handlers that copying runs do not mark the dialog
+// changed; only the user's own edits do.
 #include "attributes/AttributePage.h"
 
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
+#include "platform/Locale.h"
+#include "platform/Platform.h"
 #include "base/Text.h"
+#include "forms/UserInput.h"
+#include "resources/StringIds.h"
+#include "services/Resources.h"
 
 namespace command {
+
+using services::Res;
+
+namespace {
+
+constexpr int kMessageOkOnly = 0;
+// The project's title: what a message box shows when it is given none.
+constexpr char kDefaultTitle[] = "tslSymbolBehavior";
+
+void SelectAll(forms::TextBox& box) {
+    if (box.Text().empty()) return;
+    box.SetSelStart(0);
+    box.SetSelLength(base::CharCount(box.Text()));
+}
+
+}  // namespace
 
 AttributePage::AttributePage(const PageContext& context) : PageBase(context) {
     lblName.Move(120, 150, 900, 255);
@@ -24,29 +51,168 @@ AttributePage::AttributePage(const PageContext& context) : PageBase(context) {
     lvwCustomProps.Move(120, 1740, 6360, 2520);
     fraYesNo.SetVisible(false);
     fraYesNo.SetCaption("");
+
+    cmdAttrAdd.Click = [this] { cmdAttrAdd_Click(); };
+    cmdAttrModify.Click = [this] { cmdAttrModify_Click(); };
+    cmdDelete.Click = [this] { cmdDelete_Click(); };
+    cboType.Click = [this] { cboType_Click(); };
+    cboType.Change = [this] { Guard(procedure::cboType_Change, [&] { dialog.EnableApplyButton(); }); };
+    txtAttrName.Change = [this] { Guard(procedure::txtAttrName_Change, [&] { dialog.EnableApplyButton(); }); };
+    txtAttrName.GotFocus = [this] {
+        Guard(procedure::txtAttrName_GotFocus, [&] {
+            SelectAll(txtAttrName);
+            attrEditState = 1;
+            ChangeControlState();
+        });
+    };
+    // Every key is taken as typed; a key only says a new name is coming.
+    txtAttrName.KeyPress = [this](int&) {
+        Guard(procedure::Attributes_txtAttrName_KeyPress, [&] {
+            attrEditState = 1;
+            ChangeControlState();
+        });
+    };
+    txtValue.Change = [this] {
+        Guard(procedure::Attributes_txtValue_Change, [&] {
+            dialog.EnableApplyButton();
+            if (attrEditState == 1) return;
+            attrEditState = 2;
+            ChangeControlState();
+        });
+    };
+    txtValue.GotFocus = [this] { Guard(procedure::txtValue_GotFocus, [&] { SelectAll(txtValue); }); };
+    optTrue.Click = [this] { Guard(procedure::optTrue_Click, [&] { dialog.EnableApplyButton(); }); };
+    optFalse.Click = [this] { Guard(procedure::optFalse_Click, [&] { dialog.EnableApplyButton(); }); };
+
+    lvwCustomProps.Click = [this] { lvwCustomProps_Click(); };
+    lvwCustomProps.GotFocus = [this] { ChooseRow(procedure::lvwCustomProps_GotFocus); };
+    lvwCustomProps.KeyUp = [this](int keyCode, int shift) {
+        // Alt with an arrow moves the row instead (KeyDown).
+        if ((keyCode == kKeyUp || keyCode == kKeyDown) && !(shift & forms::kAltMask)) ChooseRow(procedure::lvwCustomProps_KeyUp);
+    };
+    lvwCustomProps.KeyDown = [this](int keyCode, int shift) { lvwCustomProps_KeyDown(keyCode, shift); };
+    WireDragSurfaces();
 }
 
-// Filled by the custom attributes tab.
-void AttributePage::ChangeControlState() {}
-void AttributePage::ReadCustomProperties() {}
-void AttributePage::WriteCustomProperties() {}
+void AttributePage::ChangeControlState() {
+    Guard(procedure::Attributes_ChangeControlState, [&] {
+        cmdAttrAdd.SetEnabled(attrEditState == 1);
+        cmdAttrModify.SetEnabled(attrEditState == 2);
+        cmdDelete.SetEnabled(attrEditState == 2);
+    });
+}
 
-// Removes, for each name deleted in the editor (the last first), the first
-// attribute of that name, ignoring letter case.
-void AttributePage::ApplyPendingDeletions() {
-    if (!pendingDeletions) return;
-    if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
-    while (!pendingDeletions->empty()) {
-        const std::string name = pendingDeletions->back();
-        const int count = dialog.symbolAttributes->Count();
-        for (int position = 1; position <= count; ++position) {
-            if (base::EqualsIgnoreCase(dialog.symbolAttributes->Item(position)->Name(), name)) {
-                dialog.symbolAttributes->RemoveAt(position);
+bool AttributePage::ValidateAttribute(const std::string& valueText, const std::string& typeName) {
+    return GuardResult(procedure::Attributes_ValidateAttribute, false, [&] {
+        if (typeName == typeNameText) return true;
+        // The same readings the write makes.
+        if (typeName == typeNameNumber || typeName == typeNameCurrency) return platform::Locale().IsNumeric(valueText);
+        if (typeName == typeNameDate) return platform::Locale().IsDate(valueText);
+        if (typeName == typeNameBoolean) return valueText == boolTextFalse || valueText == boolTextTrue;
+        return false;
+    });
+}
+
+// A position, not a 16-bit number: a list may hold far more than 32 767 rows.
+int AttributePage::FindItemIndex(const std::string& name) {
+    return GuardResult(procedure::Attributes_FindItemIndex, 0, [&] {
+        for (int row = 1; row <= lvwCustomProps.RowCount(); ++row)
+            if (lvwCustomProps.RowAt(row).text == name) return row;
+        return -1;
+    });
+}
+
+std::string AttributePage::FieldValueText() const {
+    if (cboType.Text() != typeNameBoolean) return txtValue.Text();
+    return optTrue.Value() ? boolTextTrue : boolTextFalse;
+}
+
+// False, after telling the user, when the fields hold a value the type does
+// not take. A Yes/No entry is always valid.
+bool AttributePage::FieldsValid() {
+    if (cboType.Text() == typeNameBoolean || ValidateAttribute(txtValue.Text(), cboType.Text())) return true;
+    platform::Ui().MessageBox(Res(IDS_MSG_VALUE_NOT_VALID), kDefaultTitle, kMessageOkOnly);
+    return false;
+}
+
+void AttributePage::UpdateRow(int row) {
+    if (!FieldsValid()) return;
+    lvwCustomProps.SetSubItem(row, 2, cboType.Text());
+    lvwCustomProps.SetSubItem(row, 1, FieldValueText());
+}
+
+void AttributePage::cmdAttrAdd_Click() {
+    Guard(procedure::Attributes_cmdAttrAdd_Click, [&] {
+        dialog.EnableApplyButton();
+        // A name that has a row already, in any letter case, updates it.
+        if (const int found = lvwCustomProps.FindItem(txtAttrName.Text())) return UpdateRow(found);
+        if (!FieldsValid()) return;
+        const int row = lvwCustomProps.AddRow(txtAttrName.Text());
+        lvwCustomProps.SetSubItem(row, 1, FieldValueText());
+        lvwCustomProps.SetSubItem(row, 2, cboType.Text());
+    });
+}
+
+void AttributePage::cmdAttrModify_Click() {
+    Guard(procedure::Attributes_cmdAttrModify_Click, [&] {
+        dialog.EnableApplyButton();
+        if (const int found = lvwCustomProps.FindItem(txtAttrName.Text())) UpdateRow(found);
+    });
+}
+
+void AttributePage::cmdDelete_Click() {
+    Guard(procedure::Attributes_cmdDelete_Click, [&] {
+        dialog.EnableApplyButton();
+        const int position = FindItemIndex(txtAttrName.Text());
+        if (position > 0) RemoveListRow(position);
+        // Recorded even without a row: Apply removes the stored attribute of
+        // that name, in any letter case.
+        if (!pendingDeletions) pendingDeletions = std::make_unique<std::vector<std::string>>();
+        pendingDeletions->push_back(txtAttrName.Text());
+    });
+}
+
+void AttributePage::lvwCustomProps_Click() { ChooseRow(procedure::Attributes_lvwCustomProps_Click); }
+
+void AttributePage::ChooseRow(const char* procedure) {
+    dialog.attributeListRunning = true;
+    Guard(procedure, [&] {
+        lvwCustomProps.SetMousePointer(forms::kPointerDefault);
+        attrEditState = 2;
+        ChangeControlState();
+        const int row = lvwCustomProps.CurrentRow();
+        if (row == 0) return;
+        lvwCustomProps.SelectRow(row);
+        txtAttrName.SetText(lvwCustomProps.RowAt(row).text);
+        const std::string typeText = lvwCustomProps.SubItem(row, 2);
+        const std::string valueText = lvwCustomProps.SubItem(row, 1);
+        // A row without a known type (read from an attribute of another
+        // type) leaves the type box empty instead of failing.
+        int index = -1;
+        for (int i = 0; i < cboType.ListCount(); ++i)
+            if (cboType.Items()[static_cast<std::size_t>(i)] == typeText) {
+                index = i;
                 break;
             }
+        cboType.SetListIndex(index);
+        if (typeText != typeNameBoolean) txtValue.SetText(valueText);
+        else if (valueText == boolTextTrue) optTrue.SetValue(true);
+        else optFalse.SetValue(true);
+    });
+    dialog.attributeListRunning = false;
+}
+
+void AttributePage::cboType_Click() {
+    Guard(procedure::Attributes_cboType_Click, [&] {
+        if (cboType.Text() == typeNameBoolean) {
+            fraYesNo.SetVisible(true);
+            optTrue.SetValue(true);
+            txtValue.SetVisible(false);
+        } else {
+            fraYesNo.SetVisible(false);
+            txtValue.SetVisible(true);
         }
-        pendingDeletions->pop_back();
-    }
+    });
 }
 
 }  // namespace command

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "command/Page.h"
+#include "command/Variant.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace command {
@@ -38,12 +41,64 @@ public:
     int dragItem = 0;  // list rows are plain positions here; 0 is none
     int lastDragOverItem = 0;
     int attrEditState = 0;
+    // False once a reading of the list failed part-way: the list then does
+    // not hold every custom attribute, and writing it back would lose the rest.
+    bool readComplete = true;
+    // Stored values that their texts do not bring back exactly, by name:
+    // written back as stored while the row keeps the texts it was read with.
+    struct InexactValue {
+        std::string valueText, typeText;
+        Variant value;
+    };
+    std::unordered_map<std::string, InexactValue> inexactValues;
 
-    // To be filled by the custom attributes tab's store and editor.
-    void ChangeControlState();
+    // The store (AttributeStore.cpp).
     void ReadCustomProperties();
     void WriteCustomProperties();
     void ApplyPendingDeletions();
+    // The value a row's texts stand for, as the write stores it; nothing
+    // for a type text that is none of the five. Throws Failure when the
+    // text does not convert.
+    std::optional<Variant> RowValue(const std::string& valueText, const std::string& typeText);
+    void RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                           const std::string& typeText);
+
+    // The editor (AttributePage.cpp).
+    void ChangeControlState();
+    bool ValidateAttribute(const std::string& valueText, const std::string& typeName);
+    int FindItemIndex(const std::string& name);
+    void cmdAttrAdd_Click();
+    void cmdAttrModify_Click();
+    void cmdDelete_Click();
+    void lvwCustomProps_Click();
+    void cboType_Click();
+
+    // The ordering (AttributeDrag.cpp).
+    void CancelDrag();
+    void lvwCustomProps_MouseDown(const forms::MouseArgs& args);
+    void lvwCustomProps_MouseMove(const forms::MouseArgs& args);
+    void lvwCustomProps_MouseUp(const forms::MouseArgs& args);
+    void lvwCustomProps_KeyDown(int keyCode, int shift);
+
+private:
+    // The arrow keys that choose a row, and with Alt move it.
+    static constexpr int kKeyUp = 38;
+    static constexpr int kKeyDown = 40;
+    // The steps of choosing a row, shared by Click, GotFocus and KeyUp.
+    void ChooseRow(const char* procedure);
+    // Add and Modify on a found row: validates, then sets its type and value.
+    void UpdateRow(int row);
+    // The value text the fields give: the Yes/No texts for a Yes/No type.
+    std::string FieldValueText() const;
+    bool FieldsValid();
+    // Moves row `from` onto row `to` as a drop does, and selects the copy.
+    void MoveRow(int from, int to);
+    void MoveRowToEnd(int from);
+    void CopyRowTo(const forms::ListView::Row& row, int position);
+    void RowInserted(int position);
+    void RemoveListRow(int position);
+    void EndDrop();
+    void WireDragSurfaces();
 };
 
 }  // namespace command

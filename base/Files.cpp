@@ -171,7 +171,7 @@ bool PathExists(const std::string& path) {
     return fs::exists(fs::symlink_status(PathOf(path), ec));
 }
 
-void ReplaceFile(const std::string& path, const std::string& content) {
+void ReplaceFileContent(const std::string& path, const std::string& content) {
     const std::string target = FinalTarget(path);
     Stat existing{};
     const bool exists = StatOf(target, existing) == 0;

@@ -29,7 +29,7 @@ bool PathExists(const std::string& path);
 // writes the link's target and keeps the link. The file's permission bits
 // are kept. Refuses a read-only file and anything that is not a regular
 // file; on failure the file keeps its content and no temporary is left.
-void ReplaceFile(const std::string& path, const std::string& content);
+void ReplaceFileContent(const std::string& path, const std::string& content);
 
 // Whether the two paths name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b);

@@ -82,7 +82,7 @@ void DefineSymBehavior::tabSymBehavior_Click() {
             }
             if (currentTabIndex == 1) {
                 if (attributesTabPending) {
-                    attributes.Read([&] { attributes.ReadCustomProperties(); });
+                    attributes.ReadCustomProperties();
                     if (attributes.lvwCustomProps.SelectedRow() != 0) attributes.lvwCustomProps.Unselect();
                     attributes.pendingDeletions = std::make_unique<std::vector<std::string>>();
                 }

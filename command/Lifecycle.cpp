@@ -227,10 +227,9 @@ void DefineSymBehavior::cmdApply_Click() {
         parameters.WriteBack([&] { parameters.ApplySymbolParameters(); });
         icons.WriteBack([&] { icons.ApplyIconProperties(); });
         behaviors.WriteBack([&] { behaviors.WriteHonorLayerDisplay(); });
-        attributes.WriteBack([&] {
-            attributes.ApplyPendingDeletions();
-            attributes.WriteCustomProperties();
-        });
+        // The attributes page keeps what it could not read itself.
+        attributes.ApplyPendingDeletions();
+        attributes.WriteCustomProperties();
         behaviors.WriteBack([&] {
             behaviors.SetSymbolBehaviors();
             Ref<SymbolDefinition> definition = CurrentSymbolDefinition();

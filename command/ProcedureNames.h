@@ -83,6 +83,25 @@ inline constexpr char Attributes_tabSymBehavior_MouseMove[] = "tslSymbolBehavior
 inline constexpr char Attributes_tabSymBehavior_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes tabSymBehavior_MouseUp ";
 inline constexpr char Attributes_txtAttrName_KeyPress[] = "tslSymbolBehavior.DefineSymBehavior Attributes txtAttrName_KeyPress ";
 inline constexpr char Attributes_txtValue_Change[] = "tslSymbolBehavior.DefineSymBehavior Attributes txtValue_Change ";
+// The controls whose MouseUp ends a drag of the attribute list.
+inline constexpr char Attributes_cmdOK_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdOK_MouseUp ";
+inline constexpr char Attributes_cmdCancel_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdCancel_MouseUp ";
+inline constexpr char Attributes_cmdApply_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdApply_MouseUp ";
+inline constexpr char Attributes_cmdHelp_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdHelp_MouseUp ";
+inline constexpr char Attributes_cmdAttrAdd_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdAttrAdd_MouseUp ";
+inline constexpr char Attributes_cmdAttrModify_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdAttrModify_MouseUp ";
+inline constexpr char Attributes_cmdDelete_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes cmdDelete_MouseUp ";
+inline constexpr char Attributes_lblName_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes lblName_MouseUp ";
+inline constexpr char Attributes_lblType_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes lblType_MouseUp ";
+inline constexpr char Attributes_lblValue_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes lblValue_MouseUp ";
+inline constexpr char Attributes_lblDragProp_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes lblDragProp_MouseUp ";
+inline constexpr char Attributes_fraYesNo_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes fraYesNo_MouseUp ";
+inline constexpr char Attributes_optTrue_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes optTrue_MouseUp ";
+inline constexpr char Attributes_optFalse_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes optFalse_MouseUp ";
+inline constexpr char Attributes_txtAttrName_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes txtAttrName_MouseUp ";
+inline constexpr char Attributes_txtValue_MouseUp[] = "tslSymbolBehavior.DefineSymBehavior Attributes txtValue_MouseUp ";
+// Alt+Up and Alt+Down move the chosen row of the attribute list.
+inline constexpr char Attributes_lvwCustomProps_KeyDown[] = "tslSymbolBehavior.DefineSymBehavior Attributes lvwCustomProps_KeyDown ";
 inline constexpr char cboType_Change[] = "tslSymbolBehavior.DefineSymBehavior cboType_Change ";
 inline constexpr char lvwCustomProps_GotFocus[] = "tslSymbolBehavior.DefineSymBehavior lvwCustomProps_GotFocus";
 inline constexpr char lvwCustomProps_KeyUp[] = "tslSymbolBehavior.DefineSymBehavior lvwCustomProps_KeyUp";

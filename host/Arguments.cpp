@@ -42,8 +42,17 @@ std::uint32_t Locale(const std::string& text) {
 // failure bit set, since a success code would make the call succeed.
 void FailAt(const std::string& text, SessionOptions& options) {
     const auto colon = text.find(':');
-    options.failAt = static_cast<long>(
-        Unsigned(text.substr(0, colon), 10, 0x7FFFFFFF, "--fail-at", "N[:HRESULT] with N a call from 1 to 2147483647"));
+    std::string call = text.substr(0, colon);
+    // MEMBER[#K]: the K-th call of that member (the first without #K).
+    if (!call.empty() && !(call[0] >= '0' && call[0] <= '9')) {
+        const auto hash = call.find('#');
+        options.failAtMember = call.substr(0, hash);
+        if (options.failAtMember.find('.') == std::string::npos)
+            throw BadArgument("--fail-at takes N or a member such as AttributeSet.Add, not \"" + options.failAtMember + "\"");
+        call = hash == std::string::npos ? "1" : call.substr(hash + 1);
+    }
+    options.failAt = static_cast<long>(Unsigned(call, 10, 0x7FFFFFFF, "--fail-at",
+                                                "N[:HRESULT] or MEMBER[#K][:HRESULT], with N and K from 1 to 2147483647"));
     if (options.failAt < 1) throw BadArgument("--fail-at takes a call from 1 on, not 0");
     if (colon == std::string::npos) return;
     std::string hex = text.substr(colon + 1);
@@ -100,7 +109,8 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
     run->add_option("--resources", resources, "the folder the resource libraries are found in");
     run->add_option("--locale", locale, "the user's locale identifier (decimal, or hex with 0x)");
     run->add_option("--app-key", options.appKey, "the application's RegistryKeyName");
-    run->add_option("--fail-at", failAt, "make host call N fail: N[:HRESULT in hex]");
+    run->add_option("--fail-at", failAt,
+                    "make host call N fail, or the K-th call of one member: N[:HRESULT] or MEMBER[#K][:HRESULT] (hex)");
     run->add_flag("--no-document", options.noDocument, "run with no active document");
 
     try {

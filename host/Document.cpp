@@ -132,7 +132,7 @@ std::string SerializeDocument(const DocumentData& d) {
 }
 
 void SaveDocument(const DocumentData& document, const std::string& path) {
-    base::ReplaceFile(path, SerializeDocument(document));
+    base::ReplaceFileContent(path, SerializeDocument(document));
 }
 
 }  // namespace host

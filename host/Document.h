@@ -90,7 +90,7 @@ DocumentData LoadDocument(const std::string& path);
 DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages);
 // The same shape back, as text.
 std::string SerializeDocument(const DocumentData& document);
-// Replaces the file with base::ReplaceFile, so it is never left
+// Replaces the file with base::ReplaceFileContent, so it is never left
 // half-written. Throws base::FileError naming the file.
 void SaveDocument(const DocumentData& document, const std::string& path);
 

@@ -449,7 +449,7 @@ long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
         return kErrorWriteFault;
     }
     try {
-        base::ReplaceFile(path_, text);
+        base::ReplaceFileContent(path_, text);
     } catch (const base::FileError& e) {
         writeFailure_ = std::string("registry file ") + e.what();
         return kErrorWriteFault;

@@ -66,7 +66,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     session::SessionLog log(&logStream);
     CallCounter counter;
-    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+    SetUpFailure(counter, options);
 
     platform::portable::PeModules modules;
     if (options.resources) modules.SetOwnFolder(*options.resources);

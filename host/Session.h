@@ -3,6 +3,8 @@
 // Terminate, release it; then write the document back if it changed.
 #pragma once
 
+#include "host/CallCounter.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -21,10 +23,18 @@ struct SessionOptions {
     std::optional<std::string> resources; // the runner's own folder when absent
     std::uint32_t locale = 0x0409;
     std::string appKey = "Planform.Application";
-    long failAt = 0;
+    long failAt = 0;                 // the call, or with failAtMember its occurrence
+    std::string failAtMember;        // "AttributeSet.Add": count that member's calls only
     std::int32_t failHresult = static_cast<std::int32_t>(0x80004005u);
     bool noDocument = false;
 };
+
+// --fail-at as the counter takes it.
+inline void SetUpFailure(CallCounter& counter, const SessionOptions& options) {
+    if (options.failAt <= 0) return;
+    if (options.failAtMember.empty()) counter.SetFailAt(options.failAt, options.failHresult);
+    else counter.SetFailAtMember(options.failAtMember, options.failAt, options.failHresult);
+}
 
 // The log line of a session whose changes are not saved because a failure
 // cut its reading of the symbol or its last Apply short.

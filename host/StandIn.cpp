@@ -21,13 +21,8 @@ void BadIndex() { HostFail(base::kSubscriptOutOfRange, "Subscript out of range")
 
 StandIn::Impl::Impl(DocumentData document, CallCounter& counter_, session::SessionLog& log_, StandInOptions options_)
     : doc(std::move(document)), counter(counter_), log(log_), options(std::move(options_)) {
-    SyncKeys();
-}
-
-void StandIn::Impl::SyncKeys() {
-    if (attributeKeys.size() == doc.attributes.size()) return;
-    attributeKeys.clear();
-    for (std::size_t i = 0; i < doc.attributes.size(); ++i) attributeKeys.push_back(NewKey());
+    attributes.Load(std::move(doc.attributes));
+    doc.attributes.clear();
 }
 
 SymbolDefinitionData& StandIn::Impl::Definition() {
@@ -173,7 +168,10 @@ std::shared_ptr<StandInBasicCommand> StandIn::NewBasicCommand() {
     return std::make_shared<StandInBasicCommand>(impl_->application, impl_->counter);
 }
 
-const DocumentData& StandIn::Document() const { return impl_->doc; }
+const DocumentData& StandIn::Document() const {
+    impl_->doc.attributes = impl_->attributes.Live();
+    return impl_->doc;
+}
 
 int StandIn::Reports() const { return impl_->reports; }
 

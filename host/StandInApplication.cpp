@@ -58,16 +58,12 @@ public:
 private:
     DimensionData& Dim() {
         if (!dimension_) NotSupported();
-        if (impl_.doc.dimensions)
-            for (auto& d : *impl_.doc.dimensions)
-                if (d.id == id_) return d;
+        if (DimensionData* d = impl_.DimensionById(id_)) return *d;
         HostFail(base::kEFail, "The dimension no longer exists");
     }
     VariableData& Var() {
         if (dimension_) NotSupported();
-        if (impl_.doc.variables)
-            for (auto& v : *impl_.doc.variables)
-                if (v.id == id_) return v;
+        if (VariableData* v = impl_.VariableById(id_)) return *v;
         HostFail(base::kEFail, "The variable no longer exists");
     }
 
@@ -125,12 +121,8 @@ public:
     }
     std::string FormulaOf(const std::string& name) override {
         impl_.Tick("VariableTable.FormulaOf");
-        if (impl_.doc.dimensions)
-            for (const auto& d : *impl_.doc.dimensions)
-                if (d.name == name) return d.formula;
-        if (impl_.doc.variables)
-            for (const auto& v : *impl_.doc.variables)
-                if (v.name == name) return v.formula;
+        if (const DimensionData* d = impl_.DimensionNamed(name)) return d->formula;
+        if (const VariableData* v = impl_.VariableNamed(name)) return v->formula;
         return {};
     }
 
@@ -326,13 +318,34 @@ Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
 
 Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    if (doc.dimensions)
-        for (const auto& d : *doc.dimensions)
-            if (d.id == *id) return Dimension(*id);
-    if (doc.variables)
-        for (const auto& v : *doc.variables)
-            if (v.id == *id) return Variable(*id);
+    if (DimensionById(*id)) return Dimension(*id);
+    if (VariableById(*id)) return Variable(*id);
     return nullptr;
+}
+
+namespace {
+template <class T>
+const std::string& EntryId(const T& entry) { return entry.id; }
+template <class T>
+const std::string& EntryName(const T& entry) { return entry.name; }
+template <class T>
+std::vector<T>* ListOf(std::optional<std::vector<T>>& list) { return list ? &*list : nullptr; }
+}  // namespace
+
+DimensionData* StandIn::Impl::DimensionById(const std::string& id) {
+    return dimensionIds_.Find(ListOf(doc.dimensions), id, EntryId<DimensionData>);
+}
+
+VariableData* StandIn::Impl::VariableById(const std::string& id) {
+    return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>);
+}
+
+DimensionData* StandIn::Impl::DimensionNamed(const std::string& name) {
+    return dimensionNames_.Find(ListOf(doc.dimensions), name, EntryName<DimensionData>);
+}
+
+VariableData* StandIn::Impl::VariableNamed(const std::string& name) {
+    return variableNames_.Find(ListOf(doc.variables), name, EntryName<VariableData>);
 }
 
 std::optional<std::string> StandIn::Impl::IdOf(const HostObject* object) const {

@@ -10,11 +10,11 @@ namespace {
 using Impl = StandIn::Impl;
 
 // Reads its attribute as it stands in the document; once the attribute is
-// removed it keeps answering with what it last was.
+// removed it keeps answering with what it last was (a removed attribute's
+// slot keeps its data).
 class StandInAttribute : public Attribute {
 public:
-    StandInAttribute(Impl& impl, std::uint64_t key, StoredAttribute data, std::size_t position)
-        : impl_(impl), key_(key), data_(std::move(data)), hint_(position) {}
+    StandInAttribute(Impl& impl, std::size_t slot) : impl_(impl), slot_(slot) {}
     std::string Name() override {
         impl_.Tick("Attribute.Name");
         return Data().name;
@@ -29,24 +29,10 @@ public:
     }
 
 private:
-    const StoredAttribute& Data() {
-        impl_.SyncKeys();
-        const auto& keys = impl_.attributeKeys;
-        // Where it was last is where it almost always still is; a scan only
-        // after others before it were removed.
-        if (hint_ >= keys.size() || keys[hint_] != key_) {
-            hint_ = keys.size();
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (keys[i] == key_) hint_ = i;
-        }
-        if (hint_ < keys.size()) data_ = impl_.doc.attributes[hint_];
-        return data_;
-    }
+    const StoredAttribute& Data() const { return impl_.attributes.Data(slot_); }
 
     Impl& impl_;
-    std::uint64_t key_;
-    StoredAttribute data_;
-    std::size_t hint_;
+    std::size_t slot_;
 };
 
 class StandInAttributeSet : public AttributeSet {
@@ -54,32 +40,28 @@ public:
     explicit StandInAttributeSet(Impl& impl) : impl_(impl) {}
     int Count() override {
         impl_.Tick("AttributeSet.Count");
-        return static_cast<int>(List().size());
+        return Table().Count();
     }
     Ref<Attribute> Item(int position) override {
         impl_.Tick("AttributeSet.Item");
-        auto& list = List();
-        if (position < 1 || position > static_cast<int>(list.size())) BadIndex();
-        return At(static_cast<std::size_t>(position - 1));
+        AttributeTable& table = Table();
+        if (position < 1 || position > table.Count()) BadIndex();
+        return At(table.SlotAt(position));
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        auto& list = List();
-        list.push_back({name, value});
-        impl_.attributeKeys.push_back(impl_.NewKey());
-        return At(list.size() - 1);
+        return At(Table().Add({name, value}));
     }
     void Remove(const std::string& name) override {
         impl_.Tick("AttributeSet.Remove");
-        auto& list = List();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].name == name) return Erase(i);
+        AttributeTable& table = Table();
+        if (const auto slot = table.FirstNamed(name)) table.Remove(*slot);
     }
     void RemoveAt(int position) override {
         impl_.Tick("AttributeSet.Remove");
-        auto& list = List();
-        if (position < 1 || position > static_cast<int>(list.size())) BadIndex();
-        Erase(static_cast<std::size_t>(position - 1));
+        AttributeTable& table = Table();
+        if (position < 1 || position > table.Count()) BadIndex();
+        table.Remove(table.SlotAt(position));
     }
     void AttachDocument(const Ref<HostDocument>& document) override {
         impl_.Tick("AttributeSet.AttachDocument");
@@ -89,24 +71,20 @@ public:
     }
     std::vector<Ref<Attribute>> Enumerate() override {
         impl_.Tick("AttributeSet._NewEnum");
+        AttributeTable& table = Table();
         std::vector<Ref<Attribute>> items;
-        for (std::size_t i = 0; i < List().size(); ++i) items.push_back(At(i));
+        items.reserve(static_cast<std::size_t>(table.Count()));
+        for (std::size_t slot = 0; slot < table.Slots(); ++slot)
+            if (table.IsLive(slot)) items.push_back(At(slot));
         return items;
     }
 
 private:
-    std::vector<StoredAttribute>& List() {
+    AttributeTable& Table() {
         if (!attached_) HostFail(base::kObjectNotSet, "The attribute set is not attached to a document");
-        impl_.SyncKeys();
-        return impl_.doc.attributes;
+        return impl_.attributes;
     }
-    Ref<Attribute> At(std::size_t i) {
-        return std::make_shared<StandInAttribute>(impl_, impl_.attributeKeys[i], impl_.doc.attributes[i], i);
-    }
-    void Erase(std::size_t i) {
-        impl_.doc.attributes.erase(impl_.doc.attributes.begin() + static_cast<std::ptrdiff_t>(i));
-        impl_.attributeKeys.erase(impl_.attributeKeys.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    Ref<Attribute> At(std::size_t slot) { return std::make_shared<StandInAttribute>(impl_, slot); }
 
     Impl& impl_;
     bool attached_ = false;
@@ -147,14 +125,25 @@ public:
         if (position < 1 || position > static_cast<int>(list.size())) BadIndex();
         return std::make_shared<StandInDefinitionAttribute>(impl_, list[static_cast<std::size_t>(position - 1)]);
     }
+    // Removes the first attribute of the name. A name the set holds once is
+    // looked for from the back, where a set is emptied from.
     void Remove(const std::string& name) override {
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->name == name) {
-                list.erase(it);
-                return;
-            }
+        auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
+        if (made)
+            for (const auto& a : list) ++names->second[a.name];
+        auto count = names->second.find(name);
+        if (count == names->second.end() || count->second == 0) return;
+        std::size_t at = 0;
+        if (count->second == 1) {
+            for (at = list.size(); at-- > 0;)
+                if (list[at].name == name) break;
+        } else {
+            while (list[at].name != name) ++at;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        --count->second;
     }
     std::vector<Ref<DefinitionAttribute>> Enumerate() override {
         impl_.Tick("DefinitionAttributeSet._NewEnum");
@@ -194,6 +183,82 @@ Ref<AttributeSet> MakeAttributeSet(Impl& impl) { return std::make_shared<StandIn
 
 Ref<DefinitionAttributeSets> MakeDefinitionAttributeSets(Impl& impl) {
     return std::make_shared<StandInDefinitionAttributeSets>(impl);
+}
+
+void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
+    *this = AttributeTable();
+    // Room for the session to write every attribute back once without
+    // moving the table: a session typically removes and adds them all.
+    const std::size_t room = 2 * attributes.size() + 64;
+    slots_.reserve(room);
+    liveMarks_.reserve(room);
+    nextNamed_.reserve(room);
+    tree_.reserve(room + 1);
+    byName_.reserve(attributes.size());
+    for (auto& a : attributes) Add(std::move(a));
+}
+
+std::vector<StoredAttribute> AttributeTable::Live() const {
+    std::vector<StoredAttribute> live;
+    live.reserve(static_cast<std::size_t>(live_));
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot)
+        if (IsLive(slot)) live.push_back(slots_[slot]);
+    return live;
+}
+
+int AttributeTable::LiveUpTo(std::size_t slots) const {
+    int n = 0;
+    for (std::size_t i = slots; i > 0; i -= i & (~i + 1)) n += tree_[i];
+    return n;
+}
+
+std::size_t AttributeTable::SlotAt(int position) const {
+    std::size_t at = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+        if (at + step < tree_.size() && tree_[at + step] < position) {
+            at += step;
+            position -= tree_[at];
+        }
+    }
+    return at;  // the 1-based index at + 1 is slot `at`
+}
+
+std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
+    const auto it = byName_.find(name);
+    if (it == byName_.end()) return std::nullopt;
+    std::size_t& first = it->second.first;
+    while (first != kNoSlot && !IsLive(first)) first = nextNamed_[first];
+    if (first == kNoSlot) return std::nullopt;
+    return first;
+}
+
+std::size_t AttributeTable::Add(StoredAttribute attribute) {
+    if (tree_.empty()) tree_.push_back(0);
+    const std::size_t slot = slots_.size();
+    const std::size_t index = slot + 1;
+    // The new node covers (index - lowbit, index]: the live ones before it in
+    // that range, and itself.
+    tree_.push_back(LiveUpTo(index - 1) - LiveUpTo(index - (index & (~index + 1))) + 1);
+    auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
+    if (!made) {
+        if (named->second.first == kNoSlot) named->second.first = slot;
+        else nextNamed_[named->second.last] = slot;
+        named->second.last = slot;
+    }
+    nextNamed_.push_back(kNoSlot);
+    slots_.push_back(std::move(attribute));
+    liveMarks_.push_back(true);
+    ++live_;
+    return slot;
+}
+
+void AttributeTable::Remove(std::size_t slot) {
+    if (!IsLive(slot)) return;
+    liveMarks_[slot] = false;
+    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    --live_;
 }
 
 }  // namespace host

@@ -8,9 +8,77 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
+
+// The document's attribute set while a session runs. A removed attribute
+// leaves a gap instead of moving every one after it, positions are counted
+// over the attributes still there, and names and identities are indexed:
+// every member stays cheap however many attributes the symbol has.
+class AttributeTable {
+public:
+    void Load(std::vector<StoredAttribute> attributes);
+    // The attributes still there, in order.
+    std::vector<StoredAttribute> Live() const;
+    int Count() const { return live_; }
+    // The slot of the attribute at a 1-based position.
+    std::size_t SlotAt(int position) const;
+    // The slot of the first attribute of that name (compared exactly).
+    std::optional<std::size_t> FirstNamed(const std::string& name);
+    // The attribute in a slot, live or removed.
+    const StoredAttribute& Data(std::size_t slot) const { return slots_[slot]; }
+    bool IsLive(std::size_t slot) const { return liveMarks_[slot]; }
+    std::size_t Slots() const { return slots_.size(); }
+    std::size_t Add(StoredAttribute attribute);
+    void Remove(std::size_t slot);
+
+private:
+    int LiveUpTo(std::size_t slots) const;  // live attributes among the first `slots`
+    struct Named {
+        std::size_t first, last;  // slots of the first and last attribute of a name
+    };
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    // Slots are never reused, and a removed attribute's slot keeps its data.
+    std::vector<StoredAttribute> slots_;
+    std::vector<bool> liveMarks_;
+    std::vector<std::size_t> nextNamed_;  // the next slot of the same name
+    std::vector<int> tree_;               // Fenwick tree over the live marks, 1-based
+    std::unordered_map<std::string, Named> byName_;
+    int live_ = 0;
+};
+
+// Where a list's entries stand by one of their texts (the first entry of
+// each text), so that a member need not walk the list. Built on first use
+// and again whenever the list is not the one it was built from.
+class PositionIndex {
+public:
+    template <class T, class KeyOf>
+    T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
+        if (!list) return nullptr;
+        if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto it = positions_.find(key);
+            if (it == positions_.end()) return nullptr;
+            if (it->second < list->size() && keyOf((*list)[it->second]) == key) return &(*list)[it->second];
+            Rebuild(*list, keyOf);  // an entry changed in place
+        }
+        return nullptr;
+    }
+
+private:
+    template <class T, class KeyOf>
+    void Rebuild(std::vector<T>& list, KeyOf keyOf) {
+        positions_.clear();
+        for (std::size_t i = 0; i < list.size(); ++i) positions_.emplace(keyOf(list[i]), i);
+        data_ = list.data();
+        size_ = list.size();
+    }
+    std::unordered_map<std::string, std::size_t> positions_;
+    const void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 struct StandIn::Impl {
     Impl(DocumentData document, CallCounter& counter, session::SessionLog& log, StandInOptions options);
@@ -38,18 +106,24 @@ struct StandIn::Impl {
     command::Ref<command::DimensionOrVariable> Target(const std::optional<std::string>& id);
     // The id of one of our dimensions or variables; nullopt for anything else.
     std::optional<std::string> IdOf(const command::HostObject* object) const;
+    // The document's dimension or variable of that id or name; null for none.
+    DimensionData* DimensionById(const std::string& id);
+    VariableData* VariableById(const std::string& id);
+    DimensionData* DimensionNamed(const std::string& name);
+    VariableData* VariableNamed(const std::string& name);
 
-    // Document attributes keep an identity while others are added and
-    // removed: attributeKeys runs parallel to doc.attributes.
-    std::vector<std::uint64_t> attributeKeys;
-    std::uint64_t nextKey = 1;
-    void SyncKeys();
-    std::uint64_t NewKey() { return nextKey++; }
+    // The document's attributes during the session; doc.attributes is
+    // brought up to date from it whenever the document is asked for.
+    AttributeTable attributes;
+    // How many attributes of each name each definition attribute set holds,
+    // made on its first removal.
+    std::map<std::string, std::unordered_map<std::string, int>> definitionSetNames;
 
     SymbolDefinitionData& Definition();
 
 private:
     std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+    PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 
 // Failures the stand-in host raises itself, as a host would.

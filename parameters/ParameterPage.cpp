@@ -1,11 +1,86 @@
 // The parameters tab: the document's dimensions and variables and the
 // symbol parameter bound to each.
+//
+// Column 4 of the grid is the only edit state: it holds the name the user
+// wants for the row, and symDefParams the entry the document binds to it.
+// Apply writes the difference; the two agree again afterwards, so an Apply
+// without edits writes nothing.
 #include "parameters/ParameterPage.h"
 
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
+#include "platform/Locale.h"
+#include "platform/Platform.h"
+#include "resources/StringIds.h"
+#include "services/Resources.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace command {
+
+using services::Res;
+
+namespace {
+
+constexpr int kNameCol = 1, kValueCol = 2, kFormulaCol = 3, kParameterCol = 4;
+constexpr int kFixedColWidth = 100, kColWidth = 1500;
+
+// The units a dimension's value is shown in, by its "DimensionType";
+// nothing for a type the host has no units for.
+std::optional<std::int32_t> DimensionUnits(std::int32_t dimensionType) {
+    switch (dimensionType) {
+        case 3: case 7: return 2;
+        case 1: case 2: case 4: case 5: case 6: case 8: case 9: return 1;
+        default: return std::nullopt;
+    }
+}
+
+bool IsDimension(DimensionOrVariable& object) { return object.Type() == kDimensionTypeCode; }
+
+Ref<HostDocument> ActiveDocument(DefineSymBehavior& dialog) {
+    if (!dialog.hostApplication) base::Raise(base::kObjectNotSet);
+    Ref<HostDocument> document = dialog.hostApplication->ActiveDocument();
+    if (!document) base::Raise(base::kObjectNotSet);
+    return document;
+}
+
+template <class T>
+T& Present(const Ref<T>& object) {
+    if (!object) base::Raise(base::kObjectNotSet);
+    return *object;
+}
+
+// The document's stored parameters by target, each target with the first
+// entry that names it: read once, so that filling the grid does not compare
+// every row with every entry.
+class FirstParameterByTarget {
+public:
+    explicit FirstParameterByTarget(SymbolParameterCollection& parameters) {
+        const int count = parameters.Count();
+        for (int j = 1; j <= count; ++j) {
+            Ref<SymbolParameter> parameter = parameters.Item(j);
+            Ref<DimensionOrVariable> target = Present(parameter).Target();
+            if (!target) continue;
+            const void* identity = target->Identity();
+            // The first entry in collection order wins; the target is held so
+            // that its identity cannot be taken by another object meanwhile.
+            if (first_.emplace(identity, parameter).second) targets_.push_back(std::move(target));
+        }
+    }
+    Ref<SymbolParameter> Of(const HostObject& object) const {
+        const auto it = first_.find(object.Identity());
+        return it == first_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<const void*, Ref<SymbolParameter>> first_;
+    std::vector<Ref<DimensionOrVariable>> targets_;
+};
+
+}  // namespace
 
 ParameterPage::ParameterPage(const PageContext& context) : PageBase(context) {
     lblParamName.Move(120, 150, 1500, 255);
@@ -16,17 +91,294 @@ ParameterPage::ParameterPage(const PageContext& context) : PageBase(context) {
     mfgSymParameters.Move(120, 1020, 6360, 3240);
     txtName.SetEnabled(false);
     for (const char* name : {"Bottom", "Height", "Left", "Right", "Top", "Width"}) cboSymParameter.AddItem(name);
+
+    mfgSymParameters.Click = [this] { mfgSymParameters_Click(); };
+    mfgSymParameters.SelChange = [this] { mfgSymParameters_SelChange(); };
+    mfgSymParameters.GotFocus = [this] { mfgSymParameters_GotFocus(); };
+    cboSymParameter.Change = [this] { cboSymParameter_Change(); };
+    cboSymParameter.Click = [this] { cboSymParameter_Click(); };
+    cboSymParameter.LostFocus = [this] { cboSymParameter_LostFocus(); };
+    cmdRemoveParameter.Click = [this] { cmdRemoveParameter_Click(); };
 }
 
-// Filled by the parameters tab.
-void ParameterPage::InitializeParametersGrid() {}
-void ParameterPage::InitializeArraySize() {}
-void ParameterPage::InitializeDimsAndVars() {}
-void ParameterPage::InitializeSymDefParams() {}
-void ParameterPage::PopulateGrid() {}
-void ParameterPage::ApplySymbolParameters() {}
-void ParameterPage::UnInitializeDimsAndvars() {}
-void ParameterPage::UnInitializeSymDefParams() {}
-void ParameterPage::mfgSymParameters_Click() {}
+Ref<DimensionOrVariable> ParameterPage::RowObject(int row) const {
+    if (row < 1 || row > dimsAndVarsCount || row > static_cast<int>(dimsAndVars.size())) return nullptr;
+    return dimsAndVars[static_cast<std::size_t>(row - 1)];
+}
+
+// ------------------------------------------------------------ start-up
+
+void ParameterPage::InitializeParametersGrid() {
+    Guard(procedure::InitializeParametersGrid, [&] {
+        mfgSymParameters.SetColWidth(0, kFixedColWidth);
+        for (int col = kNameCol; col <= kParameterCol; ++col) mfgSymParameters.SetColWidth(col, kColWidth);
+        mfgSymParameters.SetTextMatrix(0, kNameCol, Res(IDS_COL_NAME));
+        mfgSymParameters.SetTextMatrix(0, kValueCol, Res(IDS_COL_VALUE));
+        mfgSymParameters.SetTextMatrix(0, kFormulaCol, Res(IDS_COL_FORMULA));
+        mfgSymParameters.SetTextMatrix(0, kParameterCol, Res(IDS_COL_SYMBOL_PARAMETER));
+    });
+}
+
+void ParameterPage::InitializeArraySize() {
+    Guard(procedure::InitializeArraySize, [&] {
+        Ref<HostDocument> document = ActiveDocument(dialog);
+        // A document without a dimension container or a variable table has
+        // none of that kind.
+        int dimensions = 0, variables = 0;
+        if (Ref<DimensionContainer> container = document->GetDimensionContainer())
+            dimensions = Present(container->Dimensions()).Count();
+        if (Ref<VariableTable> table = document->GetVariableTable()) variables = table->Count();
+        dimsAndVarsCount = dimensions + variables;
+    });
+}
+
+void ParameterPage::InitializeDimsAndVars() {
+    Guard(procedure::InitializeDimsAndVars, [&] {
+        if (dimsAndVarsCount <= 0) return;
+        dimsAndVars.assign(static_cast<std::size_t>(dimsAndVarsCount), nullptr);
+        std::size_t next = 0;
+        auto store = [&](Ref<DimensionOrVariable> object) {
+            if (next >= dimsAndVars.size()) base::Raise(base::kSubscriptOutOfRange);
+            dimsAndVars[next++] = std::move(object);
+        };
+        Ref<HostDocument> document = ActiveDocument(dialog);
+        if (Ref<DimensionContainer> container = document->GetDimensionContainer()) {
+            Ref<DimensionCollection> dimensions = container->Dimensions();
+            const int count = Present(dimensions).Count();
+            for (int k = 1; k <= count; ++k) store(dimensions->Item(k));
+        }
+        if (Ref<VariableTable> table = document->GetVariableTable()) {
+            const int count = table->Count();
+            for (int j = 1; j <= count; ++j) store(table->Item(j));
+        }
+    });
+}
+
+void ParameterPage::InitializeSymDefParams() {
+    Guard(procedure::InitializeSymDefParams, [&] {
+        if (dimsAndVarsCount > 0) symDefParams.assign(static_cast<std::size_t>(dimsAndVarsCount), nullptr);
+    });
+}
+
+void ParameterPage::PopulateGrid() {
+    Guard(procedure::PopulateGrid, [&] {
+        Ref<HostDocument> document = ActiveDocument(dialog);
+        Ref<SymbolParameterCollection> parameters = Present(document->GetSymbolDefinition()).SymbolParameters();
+        if (!parameters) return;
+        Ref<VariableTable> table;
+        std::optional<FirstParameterByTarget> stored;  // read at the first row that asks
+        forms::Grid& grid = mfgSymParameters;
+
+        for (int i = 0; i < dimsAndVarsCount; ++i) {
+            const int r = i + 1;
+            if (Ref<DimensionOrVariable> o = RowObject(r)) {
+                if (IsDimension(*o)) {
+                    if (!table) table = document->GetVariableTable();
+                    const std::string name = Present(table).NameOf(o);
+                    grid.SetTextMatrix(r, kNameCol, name);
+                    grid.SetTextMatrix(r, kFormulaCol, table->FormulaOf(name));
+                    if (!o->Constraint()) {
+                        // Colouring moves the current cell, as the classic grid does.
+                        grid.SetRow(r);
+                        for (int col = kNameCol; col <= kParameterCol; ++col) {
+                            grid.SetCol(col);
+                            grid.SetCellBackColor(kLockedRowColor);
+                        }
+                    }
+                    const auto units = DimensionUnits(o->DimensionType());
+                    grid.SetTextMatrix(r, kValueCol, units ? document->FormatValue(*units, o->Value()) : platform::Locale().DoubleToText(o->Value()));
+                } else {
+                    grid.SetTextMatrix(r, kNameCol, o->VariableName());
+                    const std::int32_t units = o->UnitsType();
+                    grid.SetTextMatrix(r, kValueCol, document->FormatValue(units, o->Value()));
+                    grid.SetTextMatrix(r, kFormulaCol, o->Formula());
+                }
+                grid.SetTextMatrix(r, kParameterCol, "");
+                if (!stored) stored.emplace(*parameters);
+                if (Ref<SymbolParameter> bound = stored->Of(*o)) {
+                    // The name is read before the row is bound: a row bound
+                    // without its name in column 4 would be removed by Apply.
+                    const std::string boundName = bound->Name();
+                    symDefParams.at(static_cast<std::size_t>(i)) = bound;
+                    grid.SetTextMatrix(r, kParameterCol, boundName);
+                }
+            }
+            if (i < dimsAndVarsCount - 1) grid.AddItem("");
+        }
+    });
+}
+
+// ---------------------------------------------------------------- Apply
+
+// Entries are found by name and target together: a name may stand in the
+// collection more than once (a document may come so, and a name moving
+// between rows does for a moment), and only the row's own entry is its.
+std::int32_t ParameterPage::FindEntry(SymbolParameterCollection& parameters, const std::string& name,
+                                      const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found) {
+    std::int32_t position = 0;
+    const int count = parameters.Count();
+    for (int j = 1; j <= count; ++j) {
+        Ref<SymbolParameter> entry = parameters.Item(j);
+        if (Present(entry).Name() != name || !SameObject(entry->Target(), target)) continue;
+        position = j;
+        if (found) *found = std::move(entry);
+        if (!last) break;
+    }
+    return position;
+}
+
+void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row) {
+    Ref<SymbolParameter> entry;
+    if (FindEntry(parameters, mfgSymParameters.TextMatrix(row, kParameterCol), RowObject(row), true, &entry) != 0)
+        symDefParams.at(static_cast<std::size_t>(row - 1)) = std::move(entry);
+}
+
+void ParameterPage::ApplySymbolParameters() {
+    Guard(procedure::ApplySymbolParameters, [&] {
+        Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
+        if (!parameters) return;
+        forms::Grid& grid = mfgSymParameters;
+        const int lastRow = std::min(grid.Rows() - 1, std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size())));
+
+        // Additions and renames of every row come before any removal.
+        for (int r = 1; r <= lastRow; ++r) {
+            const std::string wanted = grid.TextMatrix(r, kParameterCol);
+            if (wanted.empty()) continue;
+            // A row whose dimension or variable could not be read has nothing
+            // to bind a name to.
+            const Ref<DimensionOrVariable> target = RowObject(r);
+            if (!target) continue;
+            Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
+            if (!bound) {
+                parameters->Add(wanted, r, target);
+                RebindByName(*parameters, r);
+                continue;
+            }
+            const std::string boundName = bound->Name();
+            if (boundName == wanted) continue;
+            const std::int32_t j = FindEntry(*parameters, boundName, target, false);
+            bound.reset();
+            if (j != 0) {
+                // The new name takes the old entry's place.
+                parameters->Remove(j);
+                parameters->Add(wanted, j, target);
+            } else {
+                // The old entry is gone: the new name is bound as on a row
+                // that had none, rather than lost.
+                parameters->Add(wanted, r, target);
+            }
+            RebindByName(*parameters, r);
+        }
+
+        for (int r = 1; r <= lastRow; ++r) {
+            Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
+            if (!bound || !grid.TextMatrix(r, kParameterCol).empty() || grid.TextMatrix(r, kNameCol).empty()) continue;
+            const std::int32_t j = FindEntry(*parameters, bound->Name(), RowObject(r), false);
+            bound.reset();
+            if (j != 0) parameters->Remove(j);
+        }
+    });
+}
+
+// ------------------------------------------------------------- clean-up
+
+void ParameterPage::UnInitializeDimsAndvars() {
+    Guard(procedure::UnInitializeDimsAndvars, [&] {
+        for (auto& object : dimsAndVars) object.reset();
+    });
+}
+
+void ParameterPage::UnInitializeSymDefParams() {
+    Guard(procedure::UnInitializeSymDefParams, [&] {
+        for (auto& parameter : symDefParams) parameter.reset();
+    });
+}
+
+// -------------------------------------------------------- grid handlers
+
+void ParameterPage::ShowRow(int row, const Ref<DimensionOrVariable>& object, bool isDimension) {
+    if (Ref<HighlightSet> highlight = dialog.highlightSet) {
+        highlight->Clear();
+        // Only dimensions are marked in the drawing.
+        if (isDimension) highlight->Add(object);
+        Present(dialog.hostApplication).RefreshDisplay();
+    }
+    txtName.SetText(mfgSymParameters.TextMatrix(row, kNameCol));
+    cboSymParameter.SetText(mfgSymParameters.TextMatrix(row, kParameterCol));
+}
+
+void ParameterPage::FollowCurrentRow(bool& running, const char* procedure, bool lockedRowShowsItsName) {
+    // The handler's own updates of the boxes are not the user's changes.
+    running = true;
+    Guard(procedure, [&] {
+        selectedParamRow = mfgSymParameters.Row();
+        const Ref<DimensionOrVariable> object = RowObject(selectedParamRow);
+        const bool isDimension = object && IsDimension(*object);
+        if (isDimension && !object->Constraint()) {
+            // A locked row leaves the highlight as it was.
+            if (lockedRowShowsItsName) {
+                txtName.SetText(mfgSymParameters.TextMatrix(selectedParamRow, kNameCol));
+                cboSymParameter.SetText("");
+            }
+            return;
+        }
+        ShowRow(selectedParamRow, object, isDimension);
+    });
+    running = false;
+}
+
+void ParameterPage::mfgSymParameters_Click() {
+    FollowCurrentRow(dialog.parameterClickRunning, procedure::mfgSymParameters_Click, false);
+}
+
+void ParameterPage::mfgSymParameters_SelChange() {
+    FollowCurrentRow(dialog.parameterSelChangeRunning, procedure::mfgSymParameters_SelChange, true);
+}
+
+void ParameterPage::mfgSymParameters_GotFocus() {
+    Guard(procedure::mfgSymParameters_GotFocus, [&] { mfgSymParameters.SetRowSel(mfgSymParameters.Row()); });
+}
+
+// ------------------------------------------------ combo and remove button
+
+void ParameterPage::AssignParameterName() {
+    forms::Grid& grid = mfgSymParameters;
+    const std::string& name = cboSymParameter.Text();
+    // A name is held by one row at the most; the row holding it keeps it.
+    for (int r = 0; r < grid.Rows(); ++r)
+        if (grid.TextMatrix(r, kParameterCol) == name) return;
+    if (selectedParamRow <= 0) return;
+    // A locked row never receives a name, whichever of its cells is current.
+    if (grid.CellBackColor() == kLockedRowColor) return;
+    if (grid.CellBackColorAt(selectedParamRow, kParameterCol) == kLockedRowColor) return;
+    grid.SetTextMatrix(selectedParamRow, kParameterCol, name);
+}
+
+void ParameterPage::cboSymParameter_Change() {
+    Guard(procedure::cboSymParameter_Change, [&] { dialog.EnableApplyButton(); });
+}
+
+void ParameterPage::cboSymParameter_Click() {
+    Guard(procedure::cboSymParameter_Click, [&] {
+        dialog.EnableApplyButton();
+        AssignParameterName();
+    });
+}
+
+void ParameterPage::cboSymParameter_LostFocus() {
+    Guard(procedure::cboSymParameter_LostFocus, [&] { AssignParameterName(); });
+}
+
+void ParameterPage::cmdRemoveParameter_Click() {
+    Guard(procedure::cmdRemoveParameter, [&] {
+        dialog.EnableApplyButton();
+        selectedParamRow = mfgSymParameters.Row();
+        cboSymParameter.SetText("");
+        // Locked rows too: a name the document binds to a driven dimension
+        // can be taken off it. The header row keeps its title.
+        if (selectedParamRow >= mfgSymParameters.fixedRows)
+            mfgSymParameters.SetTextMatrix(selectedParamRow, kParameterCol, "");
+    });
+}
 
 }  // namespace command

@@ -10,6 +10,9 @@
 
 namespace command {
 
+// The background of a driven dimension's cells: such a row is locked.
+constexpr std::uint32_t kLockedRowColor = forms::Rgb(126, 126, 126);
+
 class ParameterPage : public PageBase {
 public:
     explicit ParameterPage(const PageContext& context);
@@ -21,22 +24,51 @@ public:
     forms::Button cmdRemoveParameter{form_, "cmdRemoveParameter", frame_};
     forms::Grid mfgSymParameters{form_, "mfgSymParameters", 2, 5, frame_};
 
-    // The parameter arrays: one entry a grid row.
+    // The parameter arrays: entry i is grid row i + 1.
     std::int32_t dimsAndVarsCount = 0;
     std::vector<Ref<DimensionOrVariable>> dimsAndVars;
     std::vector<Ref<SymbolParameter>> symDefParams;
     std::int32_t selectedParamRow = 0;
 
-    // To be filled by the parameters tab.
+    // Start-up, in this order.
     void InitializeParametersGrid();
     void InitializeArraySize();
     void InitializeDimsAndVars();
     void InitializeSymDefParams();
     void PopulateGrid();
+    // Apply: the bindings of column 4 back to the document.
     void ApplySymbolParameters();
+    // The end of the command run.
     void UnInitializeDimsAndvars();
     void UnInitializeSymDefParams();
+
     void mfgSymParameters_Click();
+    void mfgSymParameters_SelChange();
+    void mfgSymParameters_GotFocus();
+    void cboSymParameter_Change();
+    void cboSymParameter_Click();
+    void cboSymParameter_LostFocus();
+    void cmdRemoveParameter_Click();
+
+private:
+    // The object of grid row `row`; empty for the header, a row beyond the
+    // arrays or an element that could not be read.
+    Ref<DimensionOrVariable> RowObject(int row) const;
+    // The click and the selection change: the selected row becomes the
+    // grid's current row, and the highlight and the two boxes follow it
+    // unless it is locked.
+    void FollowCurrentRow(bool& running, const char* procedure, bool lockedRowShowsItsName);
+    void ShowRow(int row, const Ref<DimensionOrVariable>& object, bool isDimension);
+    // The combo's text into column 4 of the selected row, unless some row
+    // holds that name already or the row is locked.
+    void AssignParameterName();
+    // The first (or last) position whose entry has that name and target,
+    // with the entry; 0 for none.
+    static std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
+                                  const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
+    // Binds row `row` to the last entry named as its column 4 that names
+    // the row's object.
+    void RebindByName(SymbolParameterCollection& parameters, int row);
 };
 
 }  // namespace command

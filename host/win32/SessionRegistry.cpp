@@ -196,7 +196,7 @@ void ExportRegistryFile(const std::string& path) {
     std::error_code ec;
     if (file.empty() && !std::filesystem::exists(PathOf(path), ec)) return;
     try {
-        base::ReplaceFile(path, file.dump(2) + "\n");
+        base::ReplaceFileContent(path, file.dump(2) + "\n");
     } catch (const base::FileError& e) {
         throw std::runtime_error(std::string("registry file ") + e.what());
     }

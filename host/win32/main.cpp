@@ -242,7 +242,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
 
     session::SessionLog log(&logStream);
     host::CallCounter counter;
-    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+    host::SetUpFailure(counter, options);
 
     host::StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;

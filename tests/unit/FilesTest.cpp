@@ -62,7 +62,7 @@ TEST_F(Files, ReadRefusesWhatIsNotASmallRegularFile) {
 TEST_F(Files, ReplaceKeepsThePermissionBitsAndLeavesNoTemporary) {
     std::ofstream(At("a.sym")) << "old";
     fs::permissions(At("a.sym"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    base::ReplaceFile(At("a.sym"), "new");
+    base::ReplaceFileContent(At("a.sym"), "new");
     EXPECT_EQ(Read(At("a.sym")), "new");
     EXPECT_EQ(fs::status(At("a.sym")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Entries(), 1u);
@@ -72,7 +72,7 @@ TEST_F(Files, ReplaceWritesThroughALinkAndKeepsIt) {
     fs::create_directory(dir / "real");
     std::ofstream(At("real/a.sym")) << "old";
     fs::create_symlink("real/a.sym", dir / "link.sym");
-    base::ReplaceFile(At("link.sym"), "new");
+    base::ReplaceFileContent(At("link.sym"), "new");
     EXPECT_TRUE(fs::is_symlink(dir / "link.sym"));
     EXPECT_EQ(Read(At("real/a.sym")), "new");
 }
@@ -82,7 +82,7 @@ TEST_F(Files, APlantedLinkAtTheOldTemporaryNameIsNotFollowed) {
     std::ofstream(At("victim")) << "keep";
     fs::create_symlink(At("victim"), dir / "a.sym.saving");
     fs::create_symlink(At("victim"), dir / "a.sym.tmp");
-    base::ReplaceFile(At("a.sym"), "new");
+    base::ReplaceFileContent(At("a.sym"), "new");
     EXPECT_EQ(Read(At("a.sym")), "new");
     EXPECT_EQ(Read(At("victim")), "keep");
 }
@@ -101,7 +101,7 @@ TEST_F(Files, ReplaceRefusesReadOnlyFilesAndWhatIsNotARegularFile) {
     };
     for (const auto& c : cases) {
         try {
-            base::ReplaceFile(c.path, "new");
+            base::ReplaceFileContent(c.path, "new");
             ADD_FAILURE() << c.path << " was written";
         } catch (const base::FileError& e) {
             EXPECT_EQ(std::string(e.what()), c.path + ": cannot be written " + c.why);

@@ -1,0 +1,290 @@
+// The custom attribute store: filling the working list from the behaviour
+// store and the "SymbolAttr" set, writing it back on Apply, and the pending
+// deletions that Apply runs just before.
+//
+// Each step reads the store's names once and indexes them, instead of
+// scanning the store again for every row: a symbol with a great many
+// attributes opens and applies in linear time, and the host still sees the
+// same removals and additions in the same order.
+//
+// The write converts every row before it removes anything, so a value that
+// does not convert costs nothing: the failure is reported and the store and
+// the set stay as they were. Attributes of a type the list cannot write back
+// are left where they are.
+#include "attributes/AttributePage.h"
+
+#include "command/DefineSymBehavior.h"
+#include "command/ErrorReporting.h"
+#include "command/ProcedureNames.h"
+#include "platform/Locale.h"
+#include "platform/Platform.h"
+#include "base/Text.h"
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace command {
+
+namespace {
+
+constexpr char kSymbolAttr[] = "SymbolAttr";
+
+bool IsBehaviorName(const std::string& name) { return !name.empty() && name[0] == '_'; }
+
+// The integer when the text is exactly how a 32-bit integer prints: an
+// optional "-", digits without a leading zero, nothing else.
+std::optional<std::int32_t> CanonicalInt32(const std::string& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    const std::size_t digits = text.size() - first;
+    if (digits == 0 || digits > 10) return std::nullopt;
+    if (text[first] == '0' && (digits > 1 || negative)) return std::nullopt;  // "012", "-0"
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// Counts marked positions up to a position, in logarithmic time: the
+// pending deletions find where an attribute stands after earlier removals.
+class PositionCounter {
+public:
+    explicit PositionCounter(int size) : tree_(static_cast<std::size_t>(size) + 1, 0) {}
+    void Mark(int position) {
+        for (auto i = static_cast<std::size_t>(position); i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+    }
+    int MarkedUpTo(int position) const {
+        int n = 0;
+        for (auto i = static_cast<std::size_t>(position); i > 0; i -= i & (~i + 1)) n += tree_[i];
+        return n;
+    }
+
+private:
+    std::vector<int> tree_;
+};
+
+// The display name of a stored type, or nothing for a type the list does
+// not know.
+const std::string* TypeTextOf(const AttributePage& page, int storedType) {
+    switch (storedType) {
+        case vtBstr: return &page.typeNameText;
+        case vtDate: return &page.typeNameDate;
+        case vtI2:
+        case vtI4:
+        case vtR4:
+        case vtR8: return &page.typeNameNumber;
+        case vtBool: return &page.typeNameBoolean;
+        case vtCy: return &page.typeNameCurrency;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void AttributePage::ReadCustomProperties() {
+    // One row for a stored attribute: name first, so that a failure reading
+    // its value leaves the row as far as it got.
+    const auto append = [&](const std::string& name, auto& attribute) {
+        const int row = lvwCustomProps.AddRow(name);
+        const int storedType = attribute.ValueType();
+        const std::string* typeText = TypeTextOf(*this, storedType);
+        std::string valueText;
+        if (storedType == vtBool) {
+            const Variant value = attribute.Value();
+            valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
+        } else if (typeText) {
+            const Variant value = attribute.Value();
+            valueText = ToText(value);
+            RememberIfInexact(name, value, valueText, *typeText);
+        }
+        // A type outside the five shows no value: the list cannot write it
+        // back, and the write leaves it where it is. (The type goes in first
+        // only so that the row's sub-items are made at once.)
+        if (typeText) lvwCustomProps.SetSubItem(row, 2, *typeText);
+        lvwCustomProps.SetSubItem(row, 1, valueText);
+    };
+
+    readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
+        if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
+        for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
+            if (!attribute) base::Raise(base::kObjectNotSet);
+            const std::string name = attribute->Name();
+            if (!IsBehaviorName(name)) append(name, *attribute);
+        }
+
+        if (!dialog.hostApplication) return;
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
+        if (!definition) base::Raise(base::kObjectNotSet);
+        if (!definition->HasAttributeSet(kSymbolAttr)) return;
+        Ref<DefinitionAttributeSets> sets = definition->AttributeSets();
+        if (!sets) base::Raise(base::kObjectNotSet);
+        Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
+        if (!set) base::Raise(base::kObjectNotSet);
+        const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
+        if (items.empty()) return;
+        std::unordered_set<std::string> listed;
+        listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
+        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
+        for (const Ref<DefinitionAttribute>& attribute : items) {
+            if (!attribute) base::Raise(base::kObjectNotSet);
+            const std::string name = attribute->Name();
+            // The behaviour store's attribute wins over a same-named one here.
+            if (IsBehaviorName(name) || !listed.insert(name).second) continue;
+            append(name, *attribute);
+        }
+    });
+}
+
+// A double or a date whose text reads back as a slightly different value
+// (the text shows 15 digits, or whole seconds) is remembered, so that a row
+// the user leaves alone is written back with exactly the stored value.
+void AttributePage::RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                                      const std::string& typeText) {
+    if (value.vt != vtR8 && value.vt != vtDate) return;
+    std::optional<Variant> reread;
+    try {
+        reread = RowValue(valueText, typeText);
+    } catch (const base::Failure&) {
+        return;  // the write refuses such a text anyway
+    }
+    // A text written as another type (5.0 shows as 5, a whole number) is
+    // written as that type.
+    if (!reread || reread->vt != value.vt || *reread == value) return;
+    inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
+}
+
+std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
+    if (typeText == typeNameText) return Variant::Str(valueText);
+    if (typeText == typeNameDate) return Variant::Date(platform::Locale().TextToDate(valueText));
+    if (typeText == typeNameNumber) {
+        if (const auto whole = CanonicalInt32(valueText)) return Variant::I4(*whole);
+        return Variant::R8(platform::Locale().TextToDouble(valueText));
+    }
+    if (typeText == typeNameBoolean) return Variant::Bool(valueText == boolTextTrue);
+    if (typeText == typeNameCurrency) return Variant::Cy(platform::Locale().TextToCurrency(valueText));
+    return std::nullopt;
+}
+
+void AttributePage::WriteCustomProperties() {
+    Guard(procedure::Attributes_WriteCustomProperties, [&] {
+        if (dialog.attributesTabPending) return;
+        if (!readComplete) {
+            ReportOwnFailure(procedure::Attributes_WriteCustomProperties,
+                             "The custom attributes could not all be read, so they are left as they are.");
+            return;
+        }
+        // Without the localized texts (no resource library) the type names
+        // are all alike, and a row's type text would no longer say its type.
+        const std::unordered_set<std::string> names = {typeNameText, typeNameDate, typeNameNumber, typeNameBoolean,
+                                                       typeNameCurrency};
+        if (names.size() != 5) {
+            ReportOwnFailure(procedure::Attributes_WriteCustomProperties,
+                             "The attribute type names are not all different, so the custom attributes are left as they are.");
+            return;
+        }
+        if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
+        AttributeSet& store = *dialog.symbolAttributes;
+
+        struct Written {
+            const std::string* name;
+            Variant value;
+        };
+        std::vector<Written> written;
+        std::unordered_set<std::string> unwritten;  // rows of a type the list cannot write
+        written.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()));
+        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) {
+            const std::string& name = lvwCustomProps.RowAt(r).text;
+            const std::string valueText = lvwCustomProps.SubItem(r, 1);
+            const std::string typeText = lvwCustomProps.SubItem(r, 2);
+            try {
+                if (auto value = RowValue(valueText, typeText)) {
+                    const auto exact = inexactValues.find(name);
+                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
+                        exact->second.typeText == typeText && exact->second.value.vt == value->vt)
+                        value = exact->second.value;
+                    written.push_back({&name, std::move(*value)});
+                } else {
+                    unwritten.insert(name);
+                }
+            } catch (const base::Failure& failure) {
+                throw base::Failure(failure.number, base::kOwnSource,
+                                    "The value \"" + valueText + "\" of the custom attribute \"" + name +
+                                        "\" is not a valid " + typeText + " (" + failure.description +
+                                        "); the custom attributes are left as they are.");
+            }
+        }
+
+        // How many stored attributes carry each name, read once.
+        std::unordered_map<std::string, int> stored;
+        if (!written.empty() || !unwritten.empty()) {
+            const std::vector<Ref<Attribute>> items = store.Enumerate();
+            stored.reserve(items.size());
+            for (const Ref<Attribute>& attribute : items) {
+                if (!attribute) base::Raise(base::kObjectNotSet);
+                ++stored[attribute->Name()];
+            }
+        }
+        // Clear the way, so that the rows end up in list order after whatever
+        // the store keeps.
+        for (const Written& row : written) {
+            auto it = stored.find(*row.name);
+            if (it == stored.end()) continue;
+            for (; it->second > 0; --it->second) store.Remove(*row.name);
+        }
+        for (const Written& row : written) store.Add(*row.name, row.value);
+
+        if (!dialog.hostApplication) return;
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
+        if (!definition) base::Raise(base::kObjectNotSet);
+        if (!definition->HasAttributeSet(kSymbolAttr)) return;
+        Ref<DefinitionAttributeSets> sets = definition->AttributeSets();
+        if (!sets) return;
+        Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
+        if (!set) return;
+        for (int i = set->Count(); i >= 1; --i) {
+            Ref<DefinitionAttribute> attribute = set->Item(i);
+            if (!attribute) base::Raise(base::kObjectNotSet);
+            const std::string name = attribute->Name();
+            // Behaviour attributes move as they are stored; so does one of a
+            // type the list could not write, unless the user deleted its row
+            // or the store already holds that name.
+            if (IsBehaviorName(name) || (unwritten.count(name) && !stored.count(name)))
+                store.Add(name, attribute->Value());
+            set->Remove(name);
+        }
+    });
+}
+
+// Removes, for each name deleted in the editor (the last first), the first
+// attribute of that name, ignoring letter case.
+void AttributePage::ApplyPendingDeletions() {
+    if (!pendingDeletions || pendingDeletions->empty()) return;
+    if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
+    AttributeSet& store = *dialog.symbolAttributes;
+
+    // Where each name stands, in store order, before anything is removed.
+    std::unordered_map<std::string, std::deque<int>> positions;
+    int count = 0;
+    for (const Ref<Attribute>& attribute : store.Enumerate()) {
+        if (!attribute) base::Raise(base::kObjectNotSet);
+        positions[base::ToLower(attribute->Name())].push_back(++count);
+    }
+    PositionCounter removed(count);
+    while (!pendingDeletions->empty()) {
+        auto it = positions.find(base::ToLower(pendingDeletions->back()));
+        if (it != positions.end() && !it->second.empty()) {
+            const int original = it->second.front();
+            store.RemoveAt(original - removed.MarkedUpTo(original));
+            removed.Mark(original);
+            it->second.pop_front();
+        }
+        pendingDeletions->pop_back();
+    }
+}
+
+}  // namespace command

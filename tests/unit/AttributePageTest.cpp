@@ -1,0 +1,210 @@
+// The attributes tab where a table says more than a session: the drops of
+// the A-B-C-D list, the keyboard moves, and what each row text is stored as.
+#include "command/DefineSymBehavior.h"
+#include "host/StandIn.h"
+#include "platform/Platform.h"
+#include "platform/portable/PortableLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using command::Variant;
+
+class AttributeTab : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::Current() = {nullptr, nullptr, &locale, nullptr, nullptr};
+        command::SetHostFamily(&standIn);
+        dialog = std::make_unique<command::DefineSymBehavior>();
+        dialog->cmdApply.SetEnabled(false);  // as start-up leaves it
+        page().typeNameText = "Text";
+        page().typeNameDate = "Date";
+        page().typeNameNumber = "Number";
+        page().typeNameBoolean = "Yes/No";
+        page().typeNameCurrency = "Currency";
+        page().boolTextTrue = "True";
+        page().boolTextFalse = "False";
+    }
+    void TearDown() override {
+        dialog.reset();
+        platform::Current() = {};
+        command::SetHostFamily(nullptr);
+    }
+    command::AttributePage& page() { return dialog->attributes; }
+    forms::ListView& list() { return page().lvwCustomProps; }
+
+    void Fill(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            const int row = list().AddRow(name);
+            list().SetSubItem(row, 1, "v" + name);
+            list().SetSubItem(row, 2, "Text");
+        }
+    }
+    std::string Order() {
+        std::string order;
+        for (int r = 1; r <= list().RowCount(); ++r) {
+            const auto& row = list().RowAt(r);
+            order += row.text;
+            // Every copy keeps its value and type.
+            EXPECT_EQ(list().SubItem(r, 1), "v" + row.text);
+            EXPECT_EQ(list().SubItem(r, 2), "Text");
+        }
+        return order;
+    }
+    double RowY(int row) { return list().Geometry().RowTop(row) + 100; }
+    void Press(int row) { list().MouseDown({1, 0, 300, RowY(row)}); }
+    void Release(double y) {
+        list().MouseMove({1, 0, 300, y});
+        list().MouseUp({1, 0, 300, y});
+    }
+    std::vector<int> Pointers() {
+        return {list().MousePointer(), dialog->MousePointer(), dialog->tabSymBehavior.MousePointer(),
+                dialog->Frame1[1]->MousePointer()};
+    }
+
+    platform::portable::PortableLocale locale{1033};
+    std::ostringstream logText;
+    session::SessionLog log{&logText};
+    host::CallCounter counter;
+    host::StandIn standIn{host::DocumentData{}, counter, log, host::StandInOptions{}};
+    std::unique_ptr<command::DefineSymBehavior> dialog;
+};
+
+constexpr int kEnd = -1;
+constexpr int kHeader = -2;
+
+TEST_F(AttributeTab, DropsOfTheABCDList) {
+    struct Drop {
+        int from;
+        int onto;  // a row, kEnd below the last row, kHeader over the column headers
+        const char* order;
+        int selected;
+    };
+    const Drop drops[] = {
+        {1, 2, "BACD", 2},       // onto the row just below: the two swap
+        {1, 3, "BACD", 2},       // further below: directly above the target
+        {1, 4, "BCAD", 3},
+        {4, 3, "ABDC", 3},       // upwards: directly above the target
+        {4, 1, "DABC", 1},
+        {2, kEnd, "ACDB", 4},    // below the last row: to the end
+        {4, kEnd, "ABCD", 4},
+        {2, 2, "ABCD", 2},       // on its own row: nothing moves
+        {2, kHeader, "ABCD", 2}, // over the headers: cancelled
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(testing::Message() << d.from << " onto " << d.onto);
+        list().ClearRows();
+        Fill({"A", "B", "C", "D"});
+        Press(d.from);
+        EXPECT_EQ(list().MousePointer(), forms::kPointerCustom);
+        const double y = d.onto == kEnd ? RowY(4) + 400 : d.onto == kHeader ? 60 : RowY(d.onto);
+        Release(y);
+        EXPECT_EQ(Order(), d.order);
+        EXPECT_EQ(list().SelectedRow(), d.selected);
+        EXPECT_EQ(page().dragItem, 0);
+        // A drop on its own row leaves the pointer to the Click that follows.
+        const int listPointer = d.onto == d.from ? forms::kPointerCustom : forms::kPointerDefault;
+        EXPECT_EQ(Pointers(), (std::vector<int>{listPointer, 0, 0, 0}));
+        EXPECT_FALSE(dialog->cmdApply.Enabled());
+    }
+}
+
+TEST_F(AttributeTab, ReleaseElsewhereCancelsAndShowsTheDraggedRow) {
+    Fill({"A", "B", "C", "D"});
+    Press(2);
+    list().MouseMove({1, 0, 300, RowY(3)});  // the selection follows the pointer
+    EXPECT_EQ(list().SelectedRow(), 3);
+    dialog->Frame1[1]->MouseMove({1, 0, 30, 30});  // the no-drop pointer while a row is held
+    EXPECT_EQ(Pointers(), (std::vector<int>{forms::kPointerCustom, 99, 99, 99}));
+    page().cmdAttrAdd.MouseUp({1, 0, 30, 30});
+    EXPECT_EQ(Order(), "ABCD");
+    EXPECT_EQ(list().SelectedRow(), 2);
+    EXPECT_EQ(page().dragItem, 0);
+    EXPECT_EQ(Pointers(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(AttributeTab, PressOutsideAnyRowStartsNoDrag) {
+    Fill({"A", "B"});
+    list().SelectRow(1);
+    list().MouseDown({1, 0, 300, RowY(2) + 400});
+    EXPECT_EQ(list().SelectedRow(), 0);
+    EXPECT_EQ(page().dragItem, 0);
+    list().MouseUp({1, 0, 300, RowY(2) + 400});
+    EXPECT_EQ(Order(), "AB");
+}
+
+TEST_F(AttributeTab, HeldOverTheFirstVisibleRowScrollsUp) {
+    Fill({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"});
+    list().SetTopRow(5);
+    Press(6);
+    list().MouseMove({1, 0, 300, RowY(5)});  // over the first visible row
+    list().MouseMove({1, 0, 300, RowY(5)});
+    EXPECT_EQ(list().TopRow(), 4);
+    list().MouseMove({1, 0, 300, RowY(4)});
+    EXPECT_EQ(list().TopRow(), 3);
+}
+
+TEST_F(AttributeTab, AltUpAndAltDownMoveTheChosenRowAsADropWould) {
+    struct Move {
+        int row;
+        int key;  // 38 up, 40 down
+        const char* order;
+        int selected;
+    };
+    const Move moves[] = {
+        {2, 38, "BACD", 1}, {1, 38, "ABCD", 1}, {2, 40, "ACBD", 3}, {4, 40, "ABCD", 4},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.row << " key " << m.key);
+        list().ClearRows();
+        Fill({"A", "B", "C", "D"});
+        list().SelectRow(m.row);
+        list().KeyDown(m.key, 4);
+        list().KeyUp(m.key, 4);
+        EXPECT_EQ(Order(), m.order);
+        EXPECT_EQ(list().CurrentRow(), m.selected);
+        EXPECT_EQ(page().txtAttrName.Text(), "");  // nothing copied into the fields
+        EXPECT_FALSE(dialog->cmdApply.Enabled());
+    }
+    // Without Alt an arrow only chooses the row.
+    list().SelectRow(2);
+    list().KeyDown(40, 0);
+    list().KeyUp(40, 0);
+    EXPECT_EQ(Order(), "ABCD");
+    EXPECT_EQ(page().txtAttrName.Text(), "B");
+}
+
+TEST_F(AttributeTab, WhatEachRowTextIsStoredAs) {
+    struct Case {
+        const char* value;
+        const char* type;
+        std::optional<Variant> stored;
+    };
+    const Case cases[] = {
+        {"5", "Number", Variant::I4(5)},
+        {"5.0", "Number", Variant::R8(5)},
+        {"-2147483648", "Number", Variant::I4(INT32_MIN)},
+        {"2147483648", "Number", Variant::R8(2147483648.0)},
+        {"012", "Number", Variant::R8(12)},
+        {"1e3", "Number", Variant::R8(1000)},
+        {"+5", "Number", Variant::R8(5)},
+        {"True", "Yes/No", Variant::Bool(true)},
+        {"False", "Yes/No", Variant::Bool(false)},
+        {"true", "Yes/No", Variant::Bool(false)},  // only the exact text is true
+        {"abc", "Text", Variant::Str("abc")},
+        {"12.5", "Currency", Variant::Cy(125000)},
+        {"1/2/2000", "Date", Variant::Date(36527)},
+        {"12", "", std::nullopt},  // no type: not written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " as " << c.type);
+        EXPECT_EQ(page().RowValue(c.value, c.type), c.stored);
+    }
+    EXPECT_THROW(page().RowValue("1e20", "Currency"), base::Failure);
+    EXPECT_THROW(page().RowValue("13/13/2000", "Date"), base::Failure);
+}
+
+}  // namespace
