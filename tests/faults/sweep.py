@@ -93,7 +93,9 @@ class Runner:
             command = ["wine", self.program] + args
         else:
             command = [self.program] + args
-        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        # No standard input: given the caller's, a Wine process waits on it for seconds.
+        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=300)
         lines = []
         if os.path.exists(log):
             for line in read(log).splitlines():
