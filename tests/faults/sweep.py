@@ -93,9 +93,11 @@ class Runner:
             command = ["wine", self.program] + args
         else:
             command = [self.program] + args
-        # No standard input: given the caller's, a Wine process waits on it for seconds.
-        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=300)
+        # Files, not pipes: the Wine services a session starts keep a pipe
+        # open for seconds after the session has ended.
+        with open(os.path.join(work, "stdout"), "wb") as out, open(os.path.join(work, "stderr"), "wb") as err:
+            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+        done.stderr = read(os.path.join(work, "stderr"), binary=True)
         lines = []
         if os.path.exists(log):
             for line in read(log).splitlines():
