@@ -5,9 +5,10 @@ PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchm
             nlohmann-json3-dev libcli11-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
             wine wine64 libwine libwine-dev wine64-tools fonts-wine xvfb xauth util-linux \
-            python3 clang libclang-rt-dev
+            openbox imagemagick fonts-noto-cjk x11-utils python3 clang libclang-rt-dev
 
-WINE_DISPLAY := $(if $(DISPLAY),,xvfb-run -a)
+# A virtual display big enough for the dialog, with a small window manager.
+WINE_DISPLAY := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24" sh cmake/with-window-manager.sh)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NATIVE := build/native
 
@@ -39,10 +40,11 @@ $(NATIVE)/build.ninja: | deps
 build: deps $(NATIVE)/build.ninja
 	cmake --build --preset native -j $(JOBS)
 
-run: build
-	$(NATIVE)/bin/symprops run examples/Door.sym --script examples/Door.script \
-	    --registry $(NATIVE)/example-registry.json --out $(NATIVE)/Door.out.sym
-	@echo "The document as the session left it: $(NATIVE)/Door.out.sym"
+# The real dialog under Wine on the bundled example: for a person on the
+# display, or a short demonstration with screenshots where there is none.
+# The native headless runner is build/native/bin/symprops (see the README).
+run: mingw
+	@sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
 
 # Every test: the native ones, the Windows ones under Wine (in a virtual
 # display when there is none), then the native ones again under the

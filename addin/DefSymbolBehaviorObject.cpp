@@ -10,7 +10,9 @@
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
+#include "platform/win32/view/Win32View.h"
 #include "addin/Module.h"
+#include "addin/WindowGestures.h"
 
 namespace library {
 
@@ -18,10 +20,12 @@ using platform::win32::Bstr;
 using platform::win32::com_ptr;
 using platform::win32::TranslateCurrentException;
 
-// A session played from a script inside the library: the user's side is
-// headless, the log lines go to the runner's sink. The screen is the one
-// the native runner gives (1280 x 1024, its main window 1024 x 768 at the
-// origin), so both runners centre and log the dialog alike.
+// A session played from a script inside the library, on the real windows:
+// message boxes and the file-open dialog are answered as the script says
+// and logged, the log lines go to the runner's sink. The screen the dialog
+// is placed on is the one the native runner gives (1280 x 1024, its main
+// window 1024 x 768 at the origin), so both runners centre and log the
+// dialog alike.
 struct DrivenSession {
     static constexpr std::int64_t kMainWindow = 0x10010;
 
@@ -32,10 +36,12 @@ struct DrivenSession {
               sink->WriteLine(text.get());
           }),
           ui(log),
-          driver(std::move(actions), std::move(scriptName), log, ui),
-          view([this](forms::Form& form) { driver.Drive(form); }) {
+          driver(std::move(actions), std::move(scriptName), log, ui) {
+        driver.SetTargetFactory([](forms::Form& form) { return std::make_unique<WindowGestures>(form, View()); });
         screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
+        View().SetDriver([this](forms::Form& form) { driver.Drive(form); });
     }
+    ~DrivenSession() { View().SetDriver(nullptr); }
 
     // After the class is gone: what the script still held, or why it stopped.
     void Finish() {
@@ -51,7 +57,6 @@ struct DrivenSession {
     session::SessionLog log;
     session::HeadlessUi ui;
     session::ScriptDriver driver;
-    session::HeadlessView view;
     platform::portable::HeadlessScreen screen;
 };
 
@@ -72,6 +77,9 @@ DefSymbolBehaviorObject::DefSymbolBehaviorObject() {
 
 DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
     try {
+        // The windows go before the form they show.
+        if (class_)
+            if (command::DefineSymBehavior* dialog = class_->Dialog()) View().Release(*dialog);
         class_.reset();
         if (session_) {
             session_->Finish();
@@ -162,7 +170,6 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
         return E_INVALIDARG;
     }
     session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink);
-    if (command::DefineSymBehavior* dialog = class_->Dialog()) dialog->SetView(&session_->view);
     platform::Current().ui = &session_->ui;
     platform::Current().screen = &session_->screen;
     command::SetReportFallback([log = &session_->log](const std::string& procedure, const base::Failure& failure,

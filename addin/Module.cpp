@@ -4,11 +4,12 @@
 
 #include "command/HostInterface.h"
 #include "forms/Form.h"
-#include "session/HeadlessUi.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
 #include "platform/win32/HostContract.h"
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/view/Win32View.h"
+#include "platform/win32/view/WindowClasses.h"
 
 #include <atomic>
 
@@ -28,15 +29,12 @@ platform::win32::Win32HostFamily& Family() {
     return family;
 }
 
-// Until the Win32 view exists, the modal show ends at once as Cancel would.
-session::HeadlessView& DefaultView() {
-    static session::HeadlessView view([](forms::Form& form) {
-        if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
-        form.Hide();
-    });
+}  // namespace
+
+platform::win32::view::Win32View& View() {
+    static platform::win32::view::Win32View view(moduleInstance);
     return view;
 }
-}  // namespace
 
 std::wstring ModulePath() {
     std::wstring path = platform::win32::ModuleFileName(moduleInstance);
@@ -50,9 +48,11 @@ void ObjectDestroyed() {
     // The last object gone: the host-family objects the family cached are
     // let go, so an unloaded library holds nothing of the host.
     // The type information goes too: nothing is released at unload time.
+    // The window classes go too, before the library may be unloaded.
     if (--objects == 0) {
         Family().Reset();
         typeInfo.reset();
+        platform::win32::view::UnregisterViewClasses();
     }
 }
 
@@ -81,7 +81,8 @@ void WireProcess() {
     defaults = platform::win32::Win32Services();
     platform::Current() = defaults;
     command::SetHostFamily(&Family());
-    forms::Form::DefaultView() = &DefaultView();
+    platform::win32::view::ViewInstance() = moduleInstance;
+    forms::Form::DefaultView() = &View();
     wired = true;
 }
 

@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace platform::win32::view {
+class Win32View;
+}
+
 namespace library {
 
 extern HINSTANCE moduleInstance;
@@ -29,6 +33,8 @@ ITypeInfo* DefSymbolBehaviorTypeInfo();
 // Before the first object: platform::Current(), the host family and the
 // default view. Idempotent.
 void WireProcess();
+// The real dialog's view, for every form of the process.
+platform::win32::view::Win32View& View();
 // The services WireProcess installed, to go back to after a driven session.
 const platform::Services& DefaultServices();
 

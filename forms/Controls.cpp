@@ -45,19 +45,6 @@ bool Control::Usable() const {
     return true;
 }
 
-void Control::SetLeft(int v) { Move(v, top_, width_, height_); }
-void Control::SetTop(int v) { Move(left_, v, width_, height_); }
-void Control::SetWidth(int v) { Move(left_, top_, v, height_); }
-void Control::SetHeight(int v) { Move(left_, top_, width_, v); }
-
-void Control::Move(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    Notify(Prop::Geometry);
-}
-
 void Control::SetFontName(const std::string& name) {
     if (!hasFont_) throw Failure(kNoSuchProperty, base::kOwnSource, "Object doesn't support this property or method");
     font_.name = name;
@@ -74,12 +61,6 @@ void Control::SetFontCharset(int charset) {
     if (!hasFont_) throw Failure(kNoSuchProperty, base::kOwnSource, "Object doesn't support this property or method");
     font_.charset = charset;
     Notify(Prop::Font);
-}
-
-void Control::SetMousePointer(int pointer) {
-    if (mousePointer_ == pointer) return;
-    mousePointer_ = pointer;
-    Notify(Prop::Pointer);
 }
 
 int Control::TabIndex() const { return form_.TabIndexOf(this); }
@@ -138,15 +119,29 @@ void OptionButton::SetValue(bool value) {
 
 // ----------------------------------------------------------------- text box
 
-namespace {
-// Replaces characters [start, start + length) of text by insert.
-std::string Splice(const std::string& text, int start, int length, const std::string& insert) {
-    const int n = base::CharCount(text);
-    start = std::clamp(start, 0, n);
-    length = std::clamp(length, 0, n - start);
-    return base::CharSlice(text, 0, start) + insert + base::CharSlice(text, start + length, n);
+void TextSelection::SetStart(const std::string& text, int start) {
+    start_ = std::clamp(start, 0, base::CharCount(text));
+    length_ = 0;
 }
-}  // namespace
+
+void TextSelection::SetLength(const std::string& text, int length) {
+    length_ = std::clamp(length, 0, base::CharCount(text) - start_);
+}
+
+void TextSelection::Collapse(const std::string& text) {
+    start_ = std::min(start_, base::CharCount(text));
+    length_ = 0;
+}
+
+std::string TextSelection::Replace(const std::string& text, const std::string& insert) {
+    const int n = base::CharCount(text);
+    const int start = std::clamp(start_, 0, n);
+    const int length = std::clamp(length_, 0, n - start);
+    std::string next = base::CharSlice(text, 0, start) + insert + base::CharSlice(text, start + length, n);
+    start_ = std::min(start_ + base::CharCount(insert), base::CharCount(next));
+    length_ = 0;
+    return next;
+}
 
 TextBox::TextBox(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), Kind::TextBox, container) {
@@ -156,20 +151,18 @@ TextBox::TextBox(Form& form, std::string name, Control* container)
 void TextBox::SetText(const std::string& text) {
     if (text_ == text) return;
     text_ = text;
-    selStart_ = std::min(selStart_, base::CharCount(text_));
-    selLength_ = 0;
+    selection_.Collapse(text_);
     Notify(Prop::Text);
     Fire(Change);
 }
 
 void TextBox::SetSelStart(int start) {
-    selStart_ = std::clamp(start, 0, base::CharCount(text_));
-    selLength_ = 0;
+    selection_.SetStart(text_, start);
     Notify(Prop::Selection);
 }
 
 void TextBox::SetSelLength(int length) {
-    selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_);
+    selection_.SetLength(text_, length);
     Notify(Prop::Selection);
 }
 
@@ -177,12 +170,9 @@ void TextBox::SetSelLength(int length) {
 // the handler makes (the whole text, after a warning) is then the one the
 // next key replaces.
 void TextBox::ReplaceSelection(const std::string& text) {
-    const std::string next = Splice(text_, selStart_, selLength_, text);
-    const int caret = selStart_ + base::CharCount(text);
+    std::string next = selection_.Replace(text_, text);
     const bool changed = next != text_;
-    text_ = next;
-    selStart_ = std::min(caret, base::CharCount(text_));
-    selLength_ = 0;
+    text_ = std::move(next);
     if (changed) Notify(Prop::Text);
     Notify(Prop::Selection);
     if (changed) Fire(Change);
@@ -199,7 +189,7 @@ void ComboBox::Clear() {
     items_.clear();
     listIndex_ = -1;
     text_.clear();
-    selStart_ = selLength_ = 0;
+    selection_.Reset();
     Notify(Prop::Items);
 }
 
@@ -213,7 +203,7 @@ void ComboBox::SetListIndex(int index) {
     if (listIndex_ == index) return;
     listIndex_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
-    selStart_ = selLength_ = 0;
+    selection_.Reset();
     Notify(Prop::Value);
     Fire(Click);
 }
@@ -228,8 +218,7 @@ void ComboBox::SetText(const std::string& text) {
     }
     if (text_ == text) return;
     AssignText(text);
-    selStart_ = std::min(selStart_, base::CharCount(text_));
-    selLength_ = 0;
+    selection_.Collapse(text_);
     Notify(Prop::Text);
     Fire(Change);
 }
@@ -240,22 +229,12 @@ void ComboBox::AssignText(const std::string& text) {
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-void ComboBox::SetSelStart(int start) {
-    selStart_ = std::clamp(start, 0, base::CharCount(text_));
-    selLength_ = 0;
-}
-
-void ComboBox::SetSelLength(int length) { selLength_ = std::clamp(length, 0, base::CharCount(text_) - selStart_); }
-
 // As a text box's: the caret is placed before Change runs.
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
-    const std::string next = Splice(text_, selStart_, selLength_, text);
-    const int caret = selStart_ + base::CharCount(text);
+    const std::string next = selection_.Replace(text_, text);
     const bool changed = next != text_;
     if (changed) AssignText(next);
-    selStart_ = std::min(caret, base::CharCount(text_));
-    selLength_ = 0;
     if (changed) {
         Notify(Prop::Text);
         Fire(Change);

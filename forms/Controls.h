@@ -41,9 +41,49 @@ using KeyHandler = std::function<void(int keyCode, int shift)>;
 using KeyPressHandler = std::function<void(int& keyAscii)>;
 using MouseHandler = std::function<void(const MouseArgs&)>;
 
+// What a control and a form both have on screen: a place and a size in
+// twips, and a mouse pointer. Each change is told to the view once.
+class Surface {
+public:
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { Place(v, top_, width_, height_); }
+    void SetTop(int v) { Place(left_, v, width_, height_); }
+    void SetWidth(int v) { Place(left_, top_, v, height_); }
+    void SetHeight(int v) { Place(left_, top_, width_, v); }
+
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int pointer) {
+        if (mousePointer_ == pointer) return;
+        mousePointer_ = pointer;
+        Notify(Prop::Pointer);
+    }
+    int MouseIcon() const { return mouseIcon_; }
+    void SetMouseIcon(int cursorResource) { mouseIcon_ = cursorResource; }
+
+protected:
+    ~Surface() = default;
+    void Place(int left, int top, int width, int height) {
+        left_ = left;
+        top_ = top;
+        width_ = width;
+        height_ = height;
+        Notify(Prop::Geometry);
+    }
+    // Tells the view what changed.
+    virtual void Notify(Prop prop) = 0;
+
+private:
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int mousePointer_ = kPointerDefault;
+    int mouseIcon_ = 0;
+};
+
 // Captions start as the control's own name: placeholders until the
 // localized texts are set.
-class Control {
+class Control : public Surface {
 public:
     Control(Form& form, std::string name, Kind kind, Control* container = nullptr);
     virtual ~Control() = default;
@@ -62,15 +102,7 @@ public:
     // Enabled and visible, and so is every container up to the form.
     bool Usable() const;
 
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    void SetLeft(int v);
-    void SetTop(int v);
-    void SetWidth(int v);
-    void SetHeight(int v);
-    void Move(int left, int top, int width, int height);
+    void Move(int left, int top, int width, int height) { Place(left, top, width, height); }
 
     bool HasFont() const { return hasFont_; }
     const Font& GetFont() const { return font_; }
@@ -78,11 +110,6 @@ public:
     void SetFontName(const std::string& name);
     void SetFontSize(double size);
     void SetFontCharset(int charset);
-
-    int MousePointer() const { return mousePointer_; }
-    void SetMousePointer(int pointer);
-    int MouseIcon() const { return mouseIcon_; }
-    void SetMouseIcon(int cursorResource) { mouseIcon_ = cursorResource; }
 
     bool CanFocus() const { return focusable_; }
     void SetFocus();
@@ -98,7 +125,7 @@ public:
     MouseHandler MouseDown, MouseMove, MouseUp;
 
 protected:
-    void Notify(Prop prop);
+    void Notify(Prop prop) override;
     static void Fire(const Handler& handler) {
         if (handler) handler();
     }
@@ -112,10 +139,7 @@ private:
     Control* container_;
     bool enabled_ = true;
     bool visible_ = true;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Font font_;
-    int mousePointer_ = kPointerDefault;
-    int mouseIcon_ = 0;
 };
 
 // A control that shows a caption: check and option boxes, labels, frames
@@ -152,14 +176,35 @@ private:
     bool value_ = false;
 };
 
+// A selection in a text, in characters (code points): what a text box and a
+// combo box's edit part keep the same way.
+class TextSelection {
+public:
+    int Start() const { return start_; }
+    int Length() const { return length_; }
+    // Placed inside text; a new start selects nothing.
+    void SetStart(const std::string& text, int start);
+    void SetLength(const std::string& text, int length);
+    // After code gave a new text: the caret stays where it can, nothing selected.
+    void Collapse(const std::string& text);
+    void Reset() { start_ = length_ = 0; }
+    // The text with the selection replaced by insert, as typing or pasting
+    // does: the caret goes past the inserted text, nothing selected.
+    std::string Replace(const std::string& text, const std::string& insert);
+
+private:
+    int start_ = 0;
+    int length_ = 0;
+};
+
 class TextBox : public Control {
 public:
     TextBox(Form& form, std::string name, Control* container = nullptr);
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);  // fires Change on change
     // Selection in characters (code points).
-    int SelStart() const { return selStart_; }
-    int SelLength() const { return selLength_; }
+    int SelStart() const { return selection_.Start(); }
+    int SelLength() const { return selection_.Length(); }
     void SetSelStart(int start);
     void SetSelLength(int length);
     // Replaces the selection, as typing or pasting does.
@@ -167,8 +212,7 @@ public:
 
 private:
     std::string text_;
-    int selStart_ = 0;
-    int selLength_ = 0;
+    TextSelection selection_;
 };
 
 enum class ComboStyle { DropDownCombo, DropDownList };
@@ -188,10 +232,10 @@ public:
     // A drop-down combo takes any text and fires Change; a drop-down list
     // selects the entry with that text and fails with error 383 otherwise.
     void SetText(const std::string& text);
-    int SelStart() const { return selStart_; }
-    int SelLength() const { return selLength_; }
-    void SetSelStart(int start);
-    void SetSelLength(int length);
+    int SelStart() const { return selection_.Start(); }
+    int SelLength() const { return selection_.Length(); }
+    void SetSelStart(int start) { selection_.SetStart(text_, start); }
+    void SetSelLength(int length) { selection_.SetLength(text_, length); }
     void ReplaceSelection(const std::string& text);
 
 private:
@@ -200,8 +244,7 @@ private:
     std::vector<std::string> items_;
     int listIndex_ = -1;
     std::string text_;
-    int selStart_ = 0;
-    int selLength_ = 0;
+    TextSelection selection_;
 };
 
 class Label : public Captioned {

@@ -43,38 +43,10 @@ void Form::SetCaption(const std::string& text) {
     Notify(Prop::Caption);
 }
 
-void Form::SetLeft(int v) {
-    left_ = v;
-    Notify(Prop::Geometry);
-}
-void Form::SetTop(int v) {
-    top_ = v;
-    Notify(Prop::Geometry);
-}
-void Form::SetWidth(int v) {
-    width_ = v;
-    Notify(Prop::Geometry);
-}
-void Form::SetHeight(int v) {
-    height_ = v;
-    Notify(Prop::Geometry);
-}
-void Form::Move(int left, int top) {
-    left_ = left;
-    top_ = top;
-    Notify(Prop::Geometry);
-}
-
 void Form::SetFont(const std::string& name, double size) {
     font_.name = name;
     font_.size = size;
     Notify(Prop::Font);
-}
-
-void Form::SetMousePointer(int pointer) {
-    if (mousePointer_ == pointer) return;
-    mousePointer_ = pointer;
-    Notify(Prop::Pointer);
 }
 
 void Form::EnsureLoaded() {

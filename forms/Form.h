@@ -29,7 +29,7 @@ public:
     virtual std::int64_t WindowHandle(const Control& control) = 0;
 };
 
-class Form {
+class Form : public Surface {
 public:
     explicit Form(std::string name);
     virtual ~Form() = default;
@@ -44,23 +44,11 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    void SetLeft(int v);
-    void SetTop(int v);
-    void SetWidth(int v);
-    void SetHeight(int v);
-    void Move(int left, int top);
+    void Move(int left, int top) { Place(left, top, Width(), Height()); }
 
     const Font& GetFont() const { return font_; }
     void SetFont(const std::string& name, double size);
     bool keyPreview = true;
-    int MousePointer() const { return mousePointer_; }
-    void SetMousePointer(int pointer);
-    int MouseIcon() const { return mouseIcon_; }
-    void SetMouseIcon(int cursorResource) { mouseIcon_ = cursorResource; }
 
     bool Loaded() const { return loaded_; }
     // Runs Load once, on the first touch.
@@ -94,16 +82,13 @@ private:
     }
     int TabIndexOf(const Control* control) const;
     void SetTabIndexOf(Control* control, int index);
-    void Notify(Prop prop);
+    void Notify(Prop prop) override;
 
     std::string name_;
     std::vector<Control*> controls_;
     std::vector<Control*> tabOrder_;
     std::string caption_;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Font font_;
-    int mousePointer_ = kPointerDefault;
-    int mouseIcon_ = 0;
     bool loaded_ = false;
     bool visible_ = false;
     Control* active_ = nullptr;

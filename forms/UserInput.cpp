@@ -147,16 +147,24 @@ void UserKey(Form& form, int keyCode, int shift) {
     KeyUp(form, target, keyCode, shift);
     if (shift & (kCtrlMask | kAltMask)) return;
 
-    const bool onButton = target && target->GetKind() == Kind::Button;
-    if (keyCode == kKeyReturn) {
-        // A focused push button is the default button while it has the focus.
-        if (onButton) Fire(target->Click);
-        else if (Button* button = FormButton(form, &Button::isDefault)) Fire(button->Click);
-    } else if (keyCode == kKeyEscape) {
-        if (Button* button = FormButton(form, &Button::isCancel)) Fire(button->Click);
+    if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
+        UserDialogKey(form, keyCode);
     } else if (keyCode == kKeySpace && target) {
         const Kind kind = target->GetKind();
         if (kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::OptionButton) Activate(*target);
+    }
+}
+
+void UserActivate(Control& control) { Activate(control); }
+
+void UserDialogKey(Form& form, int keyCode) {
+    Control* target = form.ActiveControl();
+    if (keyCode == kKeyReturn) {
+        // A focused push button is the default button while it has the focus.
+        if (target && target->GetKind() == Kind::Button) Fire(target->Click);
+        else if (Button* button = FormButton(form, &Button::isDefault)) Fire(button->Click);
+    } else if (keyCode == kKeyEscape) {
+        if (Button* button = FormButton(form, &Button::isCancel)) Fire(button->Click);
     }
 }
 
@@ -178,20 +186,21 @@ void UserType(Control& control, const std::string& text) {
     }
 }
 
+namespace {
+// Selects the whole text of a text box or combo box and types over it.
+template <class Entry>
+void PasteOver(Entry& entry, const std::string& text) {
+    entry.SetSelStart(0);
+    entry.SetSelLength(base::CharCount(entry.Text()));
+    entry.ReplaceSelection(text);
+}
+}  // namespace
+
 void UserPaste(Control& control, const std::string& text) {
     if (!IsTextEntry(control)) return;
     UserFocus(control);
-    if (control.GetKind() == Kind::TextBox) {
-        auto& box = static_cast<TextBox&>(control);
-        box.SetSelStart(0);
-        box.SetSelLength(base::CharCount(box.Text()));
-        box.ReplaceSelection(text);
-    } else {
-        auto& combo = static_cast<ComboBox&>(control);
-        combo.SetSelStart(0);
-        combo.SetSelLength(base::CharCount(combo.Text()));
-        combo.ReplaceSelection(text);
-    }
+    if (control.GetKind() == Kind::TextBox) PasteOver(static_cast<TextBox&>(control), text);
+    else PasteOver(static_cast<ComboBox&>(control), text);
 }
 
 void UserSelectEntry(ComboBox& combo, int index) {

@@ -44,6 +44,14 @@ void UserClick(Control& control);
 // button; Space clicks a focused push button, toggles a check box, selects
 // an option button.
 void UserKey(Form& form, int keyCode, int shift);
+// The control's own effect of a click, or of Space on it: a check box
+// toggles, an option button is selected, anything else is clicked. (A real
+// window raises the press, the release and the keys itself.)
+void UserActivate(Control& control);
+// What Enter or Escape does once released without Ctrl or Alt: Enter
+// clicks the focused push button, or else the default button; Escape
+// clicks the cancel button.
+void UserDialogKey(Form& form, int keyCode);
 // Focuses the text box or drop-down combo and types the text key by key.
 void UserType(Control& control, const std::string& text);
 // Focuses the text box or drop-down combo, selects all of its text and

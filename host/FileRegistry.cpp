@@ -96,17 +96,6 @@ FileRegistry::Value* FindValue(FileRegistry::Key& key, const std::string& name) 
     return nullptr;
 }
 
-std::vector<std::uint8_t> StringData(const std::string& text) {
-    std::vector<std::uint8_t> data;
-    for (char16_t unit : base::ToUtf16(text)) {
-        data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        data.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    data.push_back(0);
-    data.push_back(0);
-    return data;
-}
-
 // The text of REG_SZ data that a JSON string gives back exactly: one
 // terminator at the end, no NUL before it, no lone surrogate.
 std::optional<std::string> PlainString(const FileRegistry::Value& value) {
@@ -164,7 +153,7 @@ public:
 
     bool string(string_t& s) override {
         if (depth_ == 3) {
-            key_->values.push_back({member_, kRegSz, StringData(s)});
+            key_->values.push_back({member_, kRegSz, RegSzData(s)});
             return true;
         }
         if (depth_ == 4 && member_ == "hex") {

@@ -1,8 +1,20 @@
 #include "platform/Platform.h"
 
 #include "base/Failure.h"
+#include "base/Text.h"
 
 namespace platform {
+
+std::vector<std::uint8_t> RegSzData(const std::string& text) {
+    std::vector<std::uint8_t> data;
+    for (char16_t unit : base::ToUtf16(text)) {
+        data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        data.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return data;
+}
 
 Services& Current() {
     static Services services;

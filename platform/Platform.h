@@ -20,6 +20,9 @@ constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
 constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
 constexpr std::uint32_t kRegSz = 1;
 
+// Text as REG_SZ data: UTF-16LE with its terminating NUL.
+std::vector<std::uint8_t> RegSzData(const std::string& text);
+
 // The registry, in the shape of the Win32 calls. Value data is raw bytes; a
 // string value is UTF-16LE with its terminating NUL, as RegSetValueExW stores it.
 class RegistryApi {

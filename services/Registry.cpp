@@ -78,15 +78,8 @@ bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::
         platform::RegistryApi& registry = platform::Registry();
         OpenedKey key(registry);
         if (registry.CreateKey(root, subKey, kAllAccess, key.handle) != platform::kErrorSuccess) return false;
-        // REG_SZ data as RegSetValueExW takes it: UTF-16LE with the terminator.
-        std::vector<std::uint8_t> data;
-        for (char16_t unit : base::ToUtf16(value)) {
-            data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-            data.push_back(static_cast<std::uint8_t>(unit >> 8));
-        }
-        data.push_back(0);
-        data.push_back(0);
-        return registry.SetValue(key.handle, name, platform::kRegSz, data) == platform::kErrorSuccess;
+        return registry.SetValue(key.handle, name, platform::kRegSz, platform::RegSzData(value)) ==
+               platform::kErrorSuccess;
     } catch (...) {
         return false;
     }

@@ -88,7 +88,7 @@ void ComHost::Raise(const Command& command, DISPID event) {
     default: return;
     }
     // The server of a basic command is a BasicCommandServer, its IDispatch first.
-    auto* server = static_cast<BasicCommandServer*>(static_cast<Server<IDispatch>*>(command.server.get()));
+    auto* server = static_cast<BasicCommandServer*>(command.server.get());
     server->Raise(event);
 }
 

@@ -119,6 +119,11 @@ void Return(VARIANT* result, com_ptr<IDispatch> object) {
     V_VT(result) = VT_DISPATCH;
     V_DISPATCH(result) = object.detach();
 }
+void Return(VARIANT* result, com_ptr<IEnumVARIANT> enumerator) {
+    if (!result) return;
+    V_VT(result) = VT_UNKNOWN;
+    V_UNKNOWN(result) = enumerator.detach();
+}
 
 IUnknown* Bridge::Find(const void* identity) const {
     const auto it = servers_.find(identity);

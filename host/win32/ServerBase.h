@@ -15,7 +15,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace host::win32 {
 
@@ -70,21 +72,41 @@ void ReturnBool(VARIANT* result, bool value);
 void Return(VARIANT* result, double value);
 void Return(VARIANT* result, const command::Variant& value);
 void Return(VARIANT* result, com_ptr<IDispatch> object);  // null is Nothing
-
-// One member a server answers by name.
-struct Member {
-    const wchar_t* name;
-    DISPID id;
-};
+void Return(VARIANT* result, com_ptr<IEnumVARIANT> enumerator);  // as VT_UNKNOWN
 
 class Bridge;
 
-// IUnknown and IDispatch of a server whose first interface is Primary
-// (IDispatch, or a dual interface built on it).
-template <class Primary>
-class Server : public platform::win32::RefCounted<Primary, INativeHostObject> {
+// One call of a member as its entry sees it: the native object, the
+// session's identity map, the arguments, and where the result goes (null
+// for a put, or when the caller takes none).
+template <class NativeT>
+struct Call {
+    NativeT& n;
+    Bridge& b;
+    const Args& a;
+    VARIANT* r;
+};
+
+// One member a server answers: its name (any case), its dispatch identifier,
+// what a get or method call does (null: the member can only be put) and what
+// a put does (null: a put runs the get and nobody takes its result). A put
+// has its one value checked first. Either call may throw BadCall.
+template <class NativeT>
+struct Member {
+    const wchar_t* name;
+    DISPID id;
+    void (*get)(const Call<NativeT>&);
+    void (*put)(const Call<NativeT>&) = nullptr;
+};
+
+// IUnknown and IDispatch of the server of one native object of type NativeT,
+// whose first interface is Primary (IDispatch, or a dual interface built on
+// it), More its further interfaces. A server states its members in one table;
+// GetIDsOfNames and Invoke both read it.
+template <class NativeT, class Primary = IDispatch, class... More>
+class Server : public platform::win32::RefCounted<Primary, INativeHostObject, More...> {
 public:
-    Server(std::shared_ptr<Bridge> bridge, command::Ref<command::HostObject> native);
+    Server(std::shared_ptr<Bridge> bridge, const command::Ref<NativeT>& native);
     ~Server() override;
 
     // IDispatch
@@ -99,33 +121,24 @@ public:
     IUnknown* Identity() { return static_cast<Primary*>(this); }
 
 protected:
-    // The members known by name; the rest by the contract's identifiers.
-    virtual const Member* Names() const { return nullptr; }
-    // One member: the native call, or BadCall. flags as in Invoke.
-    virtual void Call(DISPID id, WORD flags, const Args& args, VARIANT* result) = 0;
+    using Members = std::span<const Member<NativeT>>;
+    // Everything the server answers; each server states only this.
+    virtual Members Table() const = 0;
+    // One member by its table, or BadCall. flags as in Invoke.
+    virtual void Dispatch(DISPID id, WORD flags, const Args& args, VARIANT* result);
     // Further interfaces of the server, the dual one included (without AddRef), or null.
     virtual void* Extra(REFIID) { return nullptr; }
     static bool IsPut(WORD flags) { return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
     [[noreturn]] static void NoMember() { throw BadCall{DISP_E_MEMBERNOTFOUND}; }
 
-    std::shared_ptr<Bridge> bridge_;
-
+    Bridge& B() { return *bridge_; }
     void* Find(REFIID iid) override;
 
-private:
-    command::Ref<command::HostObject> native_;
-};
-
-// A server with its native object's own type at hand.
-template <class NativeT, class Primary = IDispatch>
-class TypedServer : public Server<Primary> {
-public:
-    TypedServer(std::shared_ptr<Bridge> bridge, const command::Ref<NativeT>& native)
-        : Server<Primary>(std::move(bridge), native), n_(*native) {}
-
-protected:
-    Bridge& B() { return *this->bridge_; }
     NativeT& n_;
+
+private:
+    std::shared_ptr<Bridge> bridge_;
+    command::Ref<command::HostObject> native_;
 };
 
 // The identity map of one session: native identity to its server.
@@ -184,68 +197,100 @@ com_ptr<IDispatch> Wrap(Bridge& bridge, const command::Ref<command::HostGlobals>
 com_ptr<IDispatch> Wrap(Bridge& bridge, const command::Ref<command::ResourceLocator>& native);
 com_ptr<IDispatch> Wrap(Bridge& bridge, const command::Ref<command::ErrorReporter>& native);
 
+// The two members of a collection: its item by position and its count.
+template <class NativeT>
+Member<NativeT> ItemMember(DISPID id) {
+    return {L"Item", id, [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.Item(c.a.Long(0)))); }};
+}
+template <class NativeT>
+Member<NativeT> CountMember(DISPID id) {
+    return {L"Count", id, [](auto& c) { Return(c.r, static_cast<std::int32_t>(c.n.Count())); }};
+}
+
 // An IEnumVARIANT over a snapshot of objects (VT_DISPATCH each).
 com_ptr<IEnumVARIANT> MakeEnumerator(std::vector<com_ptr<IDispatch>> items);
+// One over the servers of a snapshot of native objects.
+template <class Natives>
+com_ptr<IEnumVARIANT> EnumeratorOf(Bridge& bridge, const Natives& natives) {
+    std::vector<com_ptr<IDispatch>> items;
+    for (const auto& item : natives) items.push_back(Wrap(bridge, item));
+    return MakeEnumerator(std::move(items));
+}
 
 // ---------------------------------------------------------------- template
-template <class Primary>
-Server<Primary>::Server(std::shared_ptr<Bridge> bridge, command::Ref<command::HostObject> native)
-    : bridge_(std::move(bridge)), native_(std::move(native)) {
+template <class NativeT, class Primary, class... More>
+Server<NativeT, Primary, More...>::Server(std::shared_ptr<Bridge> bridge, const command::Ref<NativeT>& native)
+    : n_(*native), bridge_(std::move(bridge)), native_(native) {
     bridge_->Add(native_->Identity(), Identity());
 }
 
-template <class Primary>
-Server<Primary>::~Server() {
+template <class NativeT, class Primary, class... More>
+Server<NativeT, Primary, More...>::~Server() {
     bridge_->Remove(native_->Identity());
 }
 
-template <class Primary>
-void* Server<Primary>::Find(REFIID iid) {
+template <class NativeT, class Primary, class... More>
+void* Server<NativeT, Primary, More...>::Find(REFIID iid) {
     if (iid == IID_IDispatch) return static_cast<Primary*>(this);
     if (iid == IID_INativeHostObject) return static_cast<INativeHostObject*>(this);
     return Extra(iid);
 }
 
-template <class Primary>
-HRESULT Server<Primary>::GetTypeInfoCount(UINT* count) {
+template <class NativeT, class Primary, class... More>
+HRESULT Server<NativeT, Primary, More...>::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
     *count = 0;
     return S_OK;
 }
 
-template <class Primary>
-HRESULT Server<Primary>::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+template <class NativeT, class Primary, class... More>
+HRESULT Server<NativeT, Primary, More...>::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     if (info) *info = nullptr;
     return DISP_E_BADINDEX;
 }
 
-template <class Primary>
-HRESULT Server<Primary>::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+template <class NativeT, class Primary, class... More>
+HRESULT Server<NativeT, Primary, More...>::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids) return E_POINTER;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (count == 0) return S_OK;
-    for (const Member* m = Names(); m && m->name; ++m)
-        if (_wcsicmp(m->name, names[0]) == 0) {
-            ids[0] = m->id;
+    for (const Member<NativeT>& m : Table())
+        if (_wcsicmp(m.name, names[0]) == 0) {
+            ids[0] = m.id;
             // Named arguments are not used by any member.
             return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
         }
     return DISP_E_UNKNOWNNAME;
 }
 
-template <class Primary>
-HRESULT Server<Primary>::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                EXCEPINFO* info, UINT* argError) try {
+template <class NativeT, class Primary, class... More>
+HRESULT Server<NativeT, Primary, More...>::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* info, UINT* argError) try {
     if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     if (result) VariantInit(result);
     // A put hands the whole result to nobody.
-    Call(id, flags, Args(params), IsPut(flags) ? nullptr : result);
+    Dispatch(id, flags, Args(params), IsPut(flags) ? nullptr : result);
     return S_OK;
 } catch (const BadCall& bad) {
     if (argError) *argError = bad.argument;
     return bad.hr;
 } catch (...) {
     return platform::win32::TranslateCurrentException(info);
+}
+
+template <class NativeT, class Primary, class... More>
+void Server<NativeT, Primary, More...>::Dispatch(DISPID id, WORD flags, const Args& args, VARIANT* result) {
+    for (const Member<NativeT>& m : Table()) {
+        if (m.id != id) continue;
+        const Call<NativeT> call{n_, *bridge_, args, result};
+        if (IsPut(flags) && m.put) {
+            args.Need(1);
+            return m.put(call);
+        }
+        if (m.get) return m.get(call);
+        break;
+    }
+    NoMember();
 }
 
 }  // namespace host::win32

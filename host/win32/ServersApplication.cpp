@@ -9,265 +9,167 @@ namespace C = contract;
 
 namespace {
 
-template <class NativeT>
-using Typed = TypedServer<NativeT>;
-
-class ApplicationServer : public Typed<HostApplication> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"DismissNotice", C::HostApplication::DismissNotice},
-                                       {L"MainWindowHandle", C::HostApplication::MainWindowHandle},
-                                       {L"ActiveDocument", C::HostApplication::ActiveDocument},
-                                       {L"SheetSource", C::HostApplication::SheetSource},
-                                       {L"Toolbars", C::HostApplication::Toolbars},
-                                       {L"RefreshDisplay", C::HostApplication::RefreshDisplay},
-                                       {L"HighlightSet", C::HostApplication::HighlightSet},
-                                       {L"SetCommandButtonState", C::HostApplication::SetCommandButtonState},
-                                       {L"RegistryKeyName", C::HostApplication::RegistryKeyName},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
+class ApplicationServer : public Server<HostApplication> {
+    using Server::Server;
+    Members Table() const override {
         namespace M = C::HostApplication;
-        switch (id) {
-        case M::DismissNotice:
-            if (!IsPut(flags)) NoMember();
-            a.Need(1);
-            return n_.SetDismissNotice(a.Bool(0));
-        // A window handle travels as a Long, as the classic host gives it.
-        case M::MainWindowHandle: return Return(r, static_cast<std::int32_t>(n_.MainWindowHandle()));
-        case M::ActiveDocument: return Return(r, Wrap(B(), n_.ActiveDocument()));
-        case M::SheetSource: return Return(r, Wrap(B(), n_.SheetSource()));
-        case M::Toolbars: return Return(r, Wrap(B(), n_.GetToolbars()));
-        case M::RefreshDisplay: return n_.RefreshDisplay();
-        case M::HighlightSet: {
-            const std::int32_t which = a.Count() > 0 ? a.Long(0) : 0;
-            return Return(r, Wrap(B(), n_.GetHighlightSet(which)));
-        }
-        case M::SetCommandButtonState: a.Need(2); return n_.SetCommandButtonState(a.Long(0), a.Bool(1));
-        case M::RegistryKeyName: return Return(r, n_.RegistryKeyName());
-        }
-        NoMember();
+        static const Member<HostApplication> members[] = {
+            {L"DismissNotice", M::DismissNotice, nullptr, [](auto& c) { c.n.SetDismissNotice(c.a.Bool(0)); }},
+            // A window handle travels as a Long, as the classic host gives it.
+            {L"MainWindowHandle", M::MainWindowHandle,
+             [](auto& c) { Return(c.r, static_cast<std::int32_t>(c.n.MainWindowHandle())); }},
+            {L"ActiveDocument", M::ActiveDocument, [](auto& c) { Return(c.r, Wrap(c.b, c.n.ActiveDocument())); }},
+            {L"SheetSource", M::SheetSource, [](auto& c) { Return(c.r, Wrap(c.b, c.n.SheetSource())); }},
+            {L"Toolbars", M::Toolbars, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetToolbars())); }},
+            {L"RefreshDisplay", M::RefreshDisplay, [](auto& c) { c.n.RefreshDisplay(); }},
+            {L"HighlightSet", M::HighlightSet,
+             [](auto& c) {
+                 const std::int32_t which = c.a.Count() > 0 ? c.a.Long(0) : 0;
+                 Return(c.r, Wrap(c.b, c.n.GetHighlightSet(which)));
+             }},
+            {L"SetCommandButtonState", M::SetCommandButtonState,
+             [](auto& c) { c.a.Need(2); c.n.SetCommandButtonState(c.a.Long(0), c.a.Bool(1)); }},
+            {L"RegistryKeyName", M::RegistryKeyName, [](auto& c) { Return(c.r, c.n.RegistryKeyName()); }},
+        };
+        return members;
     }
 };
 
-class DocumentServer : public Typed<HostDocument> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"DimensionContainer", C::HostDocument::DimensionContainer},
-                                       {L"DocumentFileName", C::HostDocument::DocumentFileName},
-                                       {L"SymbolDefinition", C::HostDocument::SymbolDefinition},
-                                       {L"VariableTable", C::HostDocument::VariableTable},
-                                       {L"FormatValue", C::HostDocument::FormatValue},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
+class DocumentServer : public Server<HostDocument> {
+    using Server::Server;
+    Members Table() const override {
         namespace M = C::HostDocument;
-        switch (id) {
-        case M::DimensionContainer: return Return(r, Wrap(B(), n_.GetDimensionContainer()));
-        case M::DocumentFileName: return Return(r, n_.DocumentFileName());
-        case M::SymbolDefinition: return Return(r, Wrap(B(), n_.GetSymbolDefinition()));
-        case M::VariableTable: return Return(r, Wrap(B(), n_.GetVariableTable()));
-        case M::FormatValue: a.Need(2); return Return(r, n_.FormatValue(a.Long(0), a.Double(1)));
-        }
-        NoMember();
+        static const Member<HostDocument> members[] = {
+            {L"DimensionContainer", M::DimensionContainer,
+             [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetDimensionContainer())); }},
+            {L"DocumentFileName", M::DocumentFileName, [](auto& c) { Return(c.r, c.n.DocumentFileName()); }},
+            {L"SymbolDefinition", M::SymbolDefinition, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetSymbolDefinition())); }},
+            {L"VariableTable", M::VariableTable, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetVariableTable())); }},
+            {L"FormatValue", M::FormatValue,
+             [](auto& c) { c.a.Need(2); Return(c.r, c.n.FormatValue(c.a.Long(0), c.a.Double(1))); }},
+        };
+        return members;
     }
 };
 
 // An object the library only passes back (the sheet source).
-class PlainServer : public Typed<HostObject> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    void Call(DISPID, WORD, const Args&, VARIANT*) override { NoMember(); }
+class PlainServer : public Server<HostObject> {
+    using Server::Server;
+    Members Table() const override { return {}; }
 };
 
-class ToolbarsServer : public Typed<Toolbars> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", C::Toolbars::Item}, {L"Count", C::Toolbars::Count}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        if (id == C::Toolbars::Count) return Return(r, static_cast<std::int32_t>(n_.Count()));
-        if (id == C::Toolbars::Item) {
-            a.Need(1);
-            return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        }
-        NoMember();
+class ToolbarsServer : public Server<Toolbars> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<Toolbars> members[] = {ItemMember<Toolbars>(C::Toolbars::Item),
+                                                   CountMember<Toolbars>(C::Toolbars::Count)};
+        return members;
     }
 };
 
-class ToolbarServer : public Typed<Toolbar> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Name", C::Toolbar::Name}, {L"Buttons", C::Toolbar::Buttons}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id == C::Toolbar::Name) return Return(r, n_.Name());
-        if (id == C::Toolbar::Buttons) return Return(r, Wrap(B(), n_.Buttons()));
-        NoMember();
+class ToolbarServer : public Server<Toolbar> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<Toolbar> members[] = {
+            {L"Name", C::Toolbar::Name, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"Buttons", C::Toolbar::Buttons, [](auto& c) { Return(c.r, Wrap(c.b, c.n.Buttons())); }},
+        };
+        return members;
     }
 };
 
-class ToolbarButtonsServer : public Typed<ToolbarButtons> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", C::ToolbarButtons::Item}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        if (id != C::ToolbarButtons::Item) NoMember();
-        a.Need(1);
-        return Return(r, Wrap(B(), n_.Item(a.Long(0))));
+class ToolbarButtonsServer : public Server<ToolbarButtons> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<ToolbarButtons> members[] = {
+            ItemMember<ToolbarButtons>(C::ToolbarButtons::Item),
+        };
+        return members;
     }
 };
 
-class ToolbarButtonServer : public Typed<ToolbarButton> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"CommandId", C::ToolbarButton::CommandId}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id != C::ToolbarButton::CommandId) NoMember();
-        return Return(r, n_.CommandId());
+class ToolbarButtonServer : public Server<ToolbarButton> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<ToolbarButton> members[] = {
+            {L"CommandId", C::ToolbarButton::CommandId, [](auto& c) { Return(c.r, c.n.CommandId()); }},
+        };
+        return members;
     }
 };
 
-class HighlightSetServer : public Typed<HighlightSet> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Add", C::HighlightSet::Add}, {L"Clear", C::HighlightSet::Clear}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT*) override {
-        if (id == C::HighlightSet::Clear) return n_.Clear();
-        if (id == C::HighlightSet::Add) {
-            a.Need(1);
-            return n_.Add(a.Object(0));
-        }
-        NoMember();
+class HighlightSetServer : public Server<HighlightSet> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<HighlightSet> members[] = {
+            {L"Add", C::HighlightSet::Add, [](auto& c) { c.a.Need(1); c.n.Add(c.a.Object(0)); }},
+            {L"Clear", C::HighlightSet::Clear, [](auto& c) { c.n.Clear(); }},
+        };
+        return members;
     }
 };
 
-class DimensionContainerServer : public Typed<DimensionContainer> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"DimensionCollection", C::DimensionContainer::DimensionCollection}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id != C::DimensionContainer::DimensionCollection) NoMember();
-        return Return(r, Wrap(B(), n_.Dimensions()));
+class DimensionContainerServer : public Server<DimensionContainer> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<DimensionContainer> members[] = {
+            {L"DimensionCollection", C::DimensionContainer::DimensionCollection,
+             [](auto& c) { Return(c.r, Wrap(c.b, c.n.Dimensions())); }},
+        };
+        return members;
     }
 };
 
-class DimensionCollectionServer : public Typed<DimensionCollection> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", C::DimensionCollection::Item}, {L"Count", C::DimensionCollection::Count},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        if (id == C::DimensionCollection::Count) return Return(r, static_cast<std::int32_t>(n_.Count()));
-        if (id == C::DimensionCollection::Item) {
-            a.Need(1);
-            return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        }
-        NoMember();
+class DimensionCollectionServer : public Server<DimensionCollection> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<DimensionCollection> members[] = {
+            ItemMember<DimensionCollection>(C::DimensionCollection::Item),
+            CountMember<DimensionCollection>(C::DimensionCollection::Count)};
+        return members;
     }
 };
 
 // Dimensions and variables are reached by name only; the identifiers are ours.
 enum : DISPID { kType = 1, kConstraint, kDimensionType, kName, kUnitsType, kFormula, kValue = DISPID_VALUE };
 
-class DimensionOrVariableServer : public Typed<DimensionOrVariable> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Type", kType},     {L"Constraint", kConstraint}, {L"DimensionType", kDimensionType},
-                                       {L"name", kName},     {L"UnitsType", kUnitsType},   {L"Formula", kFormula},
-                                       {L"Value", kValue},   {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        switch (id) {
-        case kType: return Return(r, n_.Type());
-        case kConstraint: return ReturnBool(r, n_.Constraint());
-        case kDimensionType: return Return(r, n_.DimensionType());
-        case kName: return Return(r, n_.VariableName());
-        case kUnitsType: return Return(r, n_.UnitsType());
-        case kFormula: return Return(r, n_.Formula());
-        case kValue: return Return(r, n_.Value());
-        }
-        NoMember();
+class DimensionOrVariableServer : public Server<DimensionOrVariable> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<DimensionOrVariable> members[] = {
+            {L"Type", kType, [](auto& c) { Return(c.r, c.n.Type()); }},
+            {L"Constraint", kConstraint, [](auto& c) { ReturnBool(c.r, c.n.Constraint()); }},
+            {L"DimensionType", kDimensionType, [](auto& c) { Return(c.r, c.n.DimensionType()); }},
+            {L"name", kName, [](auto& c) { Return(c.r, c.n.VariableName()); }},
+            {L"UnitsType", kUnitsType, [](auto& c) { Return(c.r, c.n.UnitsType()); }},
+            {L"Formula", kFormula, [](auto& c) { Return(c.r, c.n.Formula()); }},
+            {L"Value", kValue, [](auto& c) { Return(c.r, c.n.Value()); }},
+        };
+        return members;
     }
 };
 
-class VariableTableServer : public Typed<VariableTable> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", C::VariableTable::Item},     {L"Count", C::VariableTable::Count},
-                                       {L"NameOf", C::VariableTable::NameOf}, {L"FormulaOf", C::VariableTable::FormulaOf},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
+class VariableTableServer : public Server<VariableTable> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::VariableTable;
-        switch (id) {
-        case Count: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case Item: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case NameOf: {
-            a.Need(1);
-            const auto object = a.Object(0);
-            auto target = std::dynamic_pointer_cast<DimensionOrVariable>(object);
-            // Not a dimension or variable of ours: the native table refuses it.
-            if (object && !target) target = std::make_shared<ForeignDimension>();
-            return Return(r, n_.NameOf(target));
-        }
-        case FormulaOf: a.Need(1); return Return(r, n_.FormulaOf(a.Str(0)));
-        }
-        NoMember();
+        static const Member<VariableTable> members[] = {
+            ItemMember<VariableTable>(Item),
+            CountMember<VariableTable>(Count),
+            {L"NameOf", NameOf,
+             [](auto& c) {
+                 c.a.Need(1);
+                 const auto object = c.a.Object(0);
+                 auto target = std::dynamic_pointer_cast<DimensionOrVariable>(object);
+                 // Not a dimension or variable of ours: the native table refuses it.
+                 if (object && !target) target = std::make_shared<ForeignDimension>();
+                 Return(c.r, c.n.NameOf(target));
+             }},
+            {L"FormulaOf", FormulaOf, [](auto& c) { c.a.Need(1); Return(c.r, c.n.FormulaOf(c.a.Str(0))); }},
+        };
+        return members;
     }
 
-private:
     // Stands for an object that is not one of ours; never called.
     struct ForeignDimension : DimensionOrVariable {
         std::int32_t Type() override { return 0; }

@@ -21,16 +21,23 @@ namespace {
 enum : DISPID { kItem = DISPID_VALUE, kCount = 1, kAdd = 3, kRemove = 4, kAttachDocument = 5 };
 enum : DISPID { kValue = DISPID_VALUE, kName = 1, kValueType = 3 };
 
-template <class Primary, const GUID& PrimaryIid, class NativeT>
-class DualServer : public TypedServer<NativeT, Primary>, public ISupportErrorInfo {
-public:
-    using TypedServer<NativeT, Primary>::TypedServer;
+// A vtable getter: no place for the result is E_POINTER; the place is
+// cleared before the native call, whose failure travels as its HRESULT.
+template <class T, class Get>
+HRESULT Give(T* out, Get&& get) try {
+    if (!out) return E_POINTER;
+    *out = T{};
+    *out = get();
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        return Server<Primary>::QueryInterface(iid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return Server<Primary>::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Server<Primary>::Release(); }
+template <class Primary, const GUID& PrimaryIid, class NativeT>
+class DualServer : public Server<NativeT, Primary, ISupportErrorInfo> {
+public:
+    using Server<NativeT, Primary, ISupportErrorInfo>::Server;
+
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
         return iid == PrimaryIid ? S_OK : S_FALSE;
     }
@@ -48,43 +55,24 @@ class AttributeServer : public DualServer<IHostAttribute, contract::IID_IHostAtt
 public:
     using DualServer::DualServer;
 
-    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override try {
-        if (!name) return E_POINTER;
-        *name = nullptr;
-        *name = Bstr(n_.Name()).release();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
+        return Give(name, [&] { return Bstr(n_.Name()).release(); });
     }
-    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* value) override try {
-        if (!value) return E_POINTER;
-        VariantInit(value);
-        *value = platform::win32::ToVariant(n_.Value());
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* value) override {
+        return Give(value, [&] { return platform::win32::ToVariant(n_.Value()); });
     }
-    HRESULT STDMETHODCALLTYPE get_ValueType(long* type) override try {
-        if (!type) return E_POINTER;
-        *type = 0;
-        *type = n_.ValueType();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_ValueType(long* type) override {
+        return Give(type, [&] { return static_cast<long>(n_.ValueType()); });
     }
 
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Value", kValue}, {L"Name", kName}, {L"ValueType", kValueType}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        switch (id) {
-        case kValue: return Return(r, n_.Value());
-        case kName: return Return(r, n_.Name());
-        case kValueType: return Return(r, static_cast<std::int32_t>(n_.ValueType()));
-        }
-        NoMember();
+private:
+    Members Table() const override {
+        static const Member<Attribute> members[] = {
+            {L"Value", kValue, [](auto& c) { Return(c.r, c.n.Value()); }},
+            {L"Name", kName, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"ValueType", kValueType, [](auto& c) { Return(c.r, static_cast<std::int32_t>(c.n.ValueType())); }},
+        };
+        return members;
     }
 };
 
@@ -108,22 +96,11 @@ class AttributeSetServer : public DualServer<IHostAttributeSet, contract::IID_IH
 public:
     using DualServer::DualServer;
 
-    HRESULT STDMETHODCALLTYPE get_Count(long* count) override try {
-        if (!count) return E_POINTER;
-        *count = 0;
-        *count = n_.Count();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Count(long* count) override {
+        return Give(count, [&] { return static_cast<long>(n_.Count()); });
     }
-    HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IHostAttribute** item) override try {
-        if (!item) return E_POINTER;
-        *item = nullptr;
-        const std::int32_t position = Position(index);
-        *item = AsAttribute(Wrap(B(), n_.Item(position)));
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
+    HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IHostAttribute** item) override {
+        return Give(item, [&] { return AsAttribute(Wrap(B(), n_.Item(Position(index)))); });
     }
     HRESULT STDMETHODCALLTYPE Add(BSTR name, VARIANT value, IHostAttribute** added) override try {
         if (added) *added = nullptr;
@@ -150,49 +127,30 @@ public:
     } catch (...) {
         return TranslateCurrentException();
     }
-    HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override try {
-        if (!enumerator) return E_POINTER;
-        *enumerator = nullptr;
-        *enumerator = Enumerate().detach();
-        return S_OK;
-    } catch (...) {
-        return TranslateCurrentException();
-    }
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", kItem},     {L"Count", kCount},
-                                       {L"Add", kAdd},       {L"Remove", kRemove},
-                                       {L"AttachDocument", kAttachDocument}, {L"_NewEnum", DISPID_NEWENUM},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        switch (id) {
-        case kCount: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case kItem: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case kAdd: a.Need(2); return Return(r, Wrap(B(), n_.Add(a.Str(0), a.Var(1))));
-        case kRemove: {
-            a.Need(1);
-            const VARIANT v = a.Value(0);
-            if (V_VT(&v) == VT_BSTR || V_VT(&v) == (VT_BYREF | VT_BSTR)) return n_.Remove(a.Str(0));
-            return n_.RemoveAt(a.Long(0));
-        }
-        case kAttachDocument: {
-            a.Need(1);
-            return n_.AttachDocument(std::dynamic_pointer_cast<HostDocument>(a.Object(0)));
-        }
-        case DISPID_NEWENUM:
-            if (r) {
-                V_VT(r) = VT_UNKNOWN;
-                V_UNKNOWN(r) = Enumerate().detach();
-            }
-            return;
-        }
-        NoMember();
+    HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** enumerator) override {
+        return Give(enumerator, [&]() -> IUnknown* { return EnumeratorOf(B(), n_.Enumerate()).detach(); });
     }
 
 private:
+    Members Table() const override {
+        static const Member<AttributeSet> members[] = {
+            ItemMember<AttributeSet>(kItem),
+            CountMember<AttributeSet>(kCount),
+            {L"Add", kAdd, [](auto& c) { c.a.Need(2); Return(c.r, Wrap(c.b, c.n.Add(c.a.Str(0), c.a.Var(1)))); }},
+            {L"Remove", kRemove,
+             [](auto& c) {
+                 c.a.Need(1);
+                 const VARIANT v = c.a.Value(0);
+                 if (V_VT(&v) == VT_BSTR || V_VT(&v) == (VT_BYREF | VT_BSTR)) return c.n.Remove(c.a.Str(0));
+                 c.n.RemoveAt(c.a.Long(0));
+             }},
+            {L"AttachDocument", kAttachDocument,
+             [](auto& c) { c.a.Need(1); c.n.AttachDocument(std::dynamic_pointer_cast<HostDocument>(c.a.Object(0))); }},
+            {L"_NewEnum", DISPID_NEWENUM, [](auto& c) { if (c.r) Return(c.r, EnumeratorOf(c.b, c.n.Enumerate())); }},
+        };
+        return members;
+    }
+
     static std::int32_t Position(const VARIANT& index) {
         platform::win32::Variant position;
         const HRESULT hr = VariantChangeType(position.get(), const_cast<VARIANT*>(&index), 0, VT_I4);
@@ -203,12 +161,6 @@ private:
         IHostAttribute* out = nullptr;
         if (attribute) attribute->QueryInterface(contract::IID_IHostAttribute, reinterpret_cast<void**>(&out));
         return out;
-    }
-    com_ptr<IUnknown> Enumerate() {
-        std::vector<com_ptr<IDispatch>> items;
-        for (const auto& item : n_.Enumerate()) items.push_back(Wrap(B(), item));
-        com_ptr<IEnumVARIANT> enumerator = MakeEnumerator(std::move(items));
-        return com_ptr<IUnknown>::attach(enumerator.detach());
     }
 };
 

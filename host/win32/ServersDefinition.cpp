@@ -9,213 +9,138 @@ namespace C = contract;
 
 namespace {
 
-template <class NativeT>
-using Typed = TypedServer<NativeT>;
-
-class SymbolDefinitionServer : public Typed<SymbolDefinition> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class SymbolDefinitionServer : public Server<SymbolDefinition> {
+    using Server::Server;
+    Members Table() const override {
         namespace M = C::SymbolDefinition;
-        static const Member names[] = {{L"AllowRotationByRelationships", M::AllowRotationByRelationships},
-                                       {L"HelpFile", M::HelpFile},
-                                       {L"HelpContext", M::HelpContext},
-                                       {L"SetStandardAction", M::SetStandardAction},
-                                       {L"GetStandardAction", M::GetStandardAction},
-                                       {L"CustomActionCollection", M::CustomActionCollection},
-                                       {L"SymbolParameterCollection", M::SymbolParameterCollection},
-                                       {L"AutomaticIcon", M::AutomaticIcon},
-                                       {L"SetIconBitmaps", M::SetIconBitmaps},
-                                       {L"CreateIconFromSheet", M::CreateIconFromSheet},
-                                       {L"HonorLayerDisplay", M::HonorLayerDisplay},
-                                       {L"HasAttributeSet", M::HasAttributeSet},
-                                       {L"AttributeSets", M::AttributeSets},
-                                       {nullptr, 0}};
-        return names;
+        static const Member<SymbolDefinition> members[] = {
+            {L"AllowRotationByRelationships", M::AllowRotationByRelationships,
+             [](auto& c) { ReturnBool(c.r, c.n.AllowRotationByRelationships()); },
+             [](auto& c) { c.n.SetAllowRotationByRelationships(c.a.Bool(0)); }},
+            {L"HelpFile", M::HelpFile, [](auto& c) { Return(c.r, c.n.HelpFile()); },
+             [](auto& c) { c.n.SetHelpFile(c.a.Str(0)); }},
+            {L"HelpContext", M::HelpContext, [](auto& c) { Return(c.r, c.n.HelpContext()); },
+             [](auto& c) { c.n.SetHelpContext(c.a.Long(0)); }},
+            {L"SetStandardAction", M::SetStandardAction,
+             [](auto& c) { c.a.Need(3); c.n.SetStandardAction(c.a.Long(0), c.a.Long(1), c.a.Str(2)); }},
+            {L"GetStandardAction", M::GetStandardAction,
+             [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.GetStandardAction(c.a.Long(0)))); }},
+            {L"CustomActionCollection", M::CustomActionCollection,
+             [](auto& c) { Return(c.r, Wrap(c.b, c.n.CustomActions())); }},
+            {L"SymbolParameterCollection", M::SymbolParameterCollection,
+             [](auto& c) { Return(c.r, Wrap(c.b, c.n.SymbolParameters())); }},
+            {L"AutomaticIcon", M::AutomaticIcon, nullptr, [](auto& c) { c.n.SetAutomaticIcon(c.a.Bool(0)); }},
+            {L"SetIconBitmaps", M::SetIconBitmaps,
+             [](auto& c) { c.a.Need(2); c.n.SetIconBitmaps(c.a.Str(0), c.a.Str(1)); }},
+            {L"CreateIconFromSheet", M::CreateIconFromSheet,
+             [](auto& c) { c.a.Need(1); c.n.CreateIconFromSheet(c.a.Object(0)); }},
+            {L"HonorLayerDisplay", M::HonorLayerDisplay, [](auto& c) { Return(c.r, c.n.HonorLayerDisplay()); },
+             [](auto& c) { c.n.SetHonorLayerDisplay(c.a.Bool(0)); }},
+            {L"HasAttributeSet", M::HasAttributeSet,
+             [](auto& c) { c.a.Need(1); ReturnBool(c.r, c.n.HasAttributeSet(c.a.Str(0))); }},
+            {L"AttributeSets", M::AttributeSets, [](auto& c) { Return(c.r, Wrap(c.b, c.n.AttributeSets())); }},
+        };
+        return members;
     }
-    void Call(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
-        namespace M = C::SymbolDefinition;
-        const bool put = IsPut(flags);
-        if (put) a.Need(1);
-        switch (id) {
-        case M::AllowRotationByRelationships:
-            if (put) return n_.SetAllowRotationByRelationships(a.Bool(0));
-            return ReturnBool(r, n_.AllowRotationByRelationships());
-        case M::HelpFile:
-            if (put) return n_.SetHelpFile(a.Str(0));
-            return Return(r, n_.HelpFile());
-        case M::HelpContext:
-            if (put) return n_.SetHelpContext(a.Long(0));
-            return Return(r, n_.HelpContext());
-        case M::HonorLayerDisplay:
-            if (put) return n_.SetHonorLayerDisplay(a.Bool(0));
-            return Return(r, n_.HonorLayerDisplay());
-        case M::AutomaticIcon:
-            if (!put) NoMember();
-            return n_.SetAutomaticIcon(a.Bool(0));
-        case M::SetStandardAction: a.Need(3); return n_.SetStandardAction(a.Long(0), a.Long(1), a.Str(2));
-        case M::GetStandardAction: a.Need(1); return Return(r, Wrap(B(), n_.GetStandardAction(a.Long(0))));
-        case M::CustomActionCollection: return Return(r, Wrap(B(), n_.CustomActions()));
-        case M::SymbolParameterCollection: return Return(r, Wrap(B(), n_.SymbolParameters()));
-        case M::SetIconBitmaps: a.Need(2); return n_.SetIconBitmaps(a.Str(0), a.Str(1));
-        case M::CreateIconFromSheet: a.Need(1); return n_.CreateIconFromSheet(a.Object(0));
-        case M::HasAttributeSet: a.Need(1); return ReturnBool(r, n_.HasAttributeSet(a.Str(0)));
-        case M::AttributeSets: return Return(r, Wrap(B(), n_.AttributeSets()));
-        }
-        NoMember();
+    // Every put to the definition, whatever its member, takes one value.
+    void Dispatch(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
+        if (IsPut(flags)) a.Need(1);
+        Server::Dispatch(id, flags, a, r);
     }
 };
 
-class ActionCommandServer : public Typed<ActionCommand> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Name", C::ActionCommand::Name}, {L"ProgId", C::ActionCommand::ProgId}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id == C::ActionCommand::Name) return Return(r, n_.Name());
-        if (id == C::ActionCommand::ProgId) return Return(r, n_.ProgId());
-        NoMember();
+class ActionCommandServer : public Server<ActionCommand> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<ActionCommand> members[] = {
+            {L"Name", C::ActionCommand::Name, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"ProgId", C::ActionCommand::ProgId, [](auto& c) { Return(c.r, c.n.ProgId()); }},
+        };
+        return members;
     }
 };
 
-class CustomActionsServer : public Typed<CustomActionCollection> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class CustomActionsServer : public Server<CustomActionCollection> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::CustomActionCollection;
-        static const Member names[] = {{L"Item", Item}, {L"Count", Count}, {L"Add", Add}, {L"Remove", Remove}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        using namespace C::CustomActionCollection;
-        switch (id) {
-        case Count: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case Item: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case Add: a.Need(3); return n_.Add(a.Str(0), a.Long(1), a.Str(2));
-        case Remove: a.Need(1); return n_.Remove(a.Str(0));
-        }
-        NoMember();
+        static const Member<CustomActionCollection> members[] = {
+            ItemMember<CustomActionCollection>(Item),
+            CountMember<CustomActionCollection>(Count),
+            {L"Add", Add, [](auto& c) { c.a.Need(3); c.n.Add(c.a.Str(0), c.a.Long(1), c.a.Str(2)); }},
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Str(0)); }},
+        };
+        return members;
     }
 };
 
-class SymbolParameterServer : public Typed<SymbolParameter> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Name", C::SymbolParameter::Name}, {L"Target", C::SymbolParameter::Target}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id == C::SymbolParameter::Name) return Return(r, n_.Name());
-        if (id == C::SymbolParameter::Target) return Return(r, Wrap(B(), n_.Target()));
-        NoMember();
+class SymbolParameterServer : public Server<SymbolParameter> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<SymbolParameter> members[] = {
+            {L"Name", C::SymbolParameter::Name, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"Target", C::SymbolParameter::Target, [](auto& c) { Return(c.r, Wrap(c.b, c.n.Target())); }},
+        };
+        return members;
     }
 };
 
-class SymbolParametersServer : public Typed<SymbolParameterCollection> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class SymbolParametersServer : public Server<SymbolParameterCollection> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::SymbolParameterCollection;
-        static const Member names[] = {{L"Item", Item}, {L"Count", Count}, {L"Add", Add}, {L"Remove", Remove}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        using namespace C::SymbolParameterCollection;
-        switch (id) {
-        case Count: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case Item: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case Add: {
-            a.Need(3);
-            const auto target = a.Object(2);
-            auto dimension = std::dynamic_pointer_cast<DimensionOrVariable>(target);
-            if (target && !dimension) throw BadCall{DISP_E_TYPEMISMATCH, 0};
-            return n_.Add(a.Str(0), a.Long(1), dimension);
-        }
-        case Remove: a.Need(1); return n_.Remove(a.Long(0));
-        }
-        NoMember();
+        static const Member<SymbolParameterCollection> members[] = {
+            ItemMember<SymbolParameterCollection>(Item),
+            CountMember<SymbolParameterCollection>(Count),
+            {L"Add", Add,
+             [](auto& c) {
+                 c.a.Need(3);
+                 const auto target = c.a.Object(2);
+                 auto dimension = std::dynamic_pointer_cast<DimensionOrVariable>(target);
+                 if (target && !dimension) throw BadCall{DISP_E_TYPEMISMATCH, 0};
+                 c.n.Add(c.a.Str(0), c.a.Long(1), dimension);
+             }},
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Long(0)); }},
+        };
+        return members;
     }
 };
 
-class DefinitionAttributeServer : public Typed<DefinitionAttribute> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class DefinitionAttributeServer : public Server<DefinitionAttribute> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::DefinitionAttribute;
-        static const Member names[] = {{L"Value", Value}, {L"Name", Name}, {L"ValueType", ValueType}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        using namespace C::DefinitionAttribute;
-        switch (id) {
-        case Value: return Return(r, n_.Value());
-        case Name: return Return(r, n_.Name());
-        case ValueType: return Return(r, static_cast<std::int32_t>(n_.ValueType()));
-        }
-        NoMember();
+        static const Member<DefinitionAttribute> members[] = {
+            {L"Value", Value, [](auto& c) { Return(c.r, c.n.Value()); }},
+            {L"Name", Name, [](auto& c) { Return(c.r, c.n.Name()); }},
+            {L"ValueType", ValueType, [](auto& c) { Return(c.r, static_cast<std::int32_t>(c.n.ValueType())); }},
+        };
+        return members;
     }
 };
 
-class DefinitionAttributeSetServer : public Typed<DefinitionAttributeSet> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class DefinitionAttributeSetServer : public Server<DefinitionAttributeSet> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::DefinitionAttributeSet;
-        static const Member names[] = {{L"Item", Item}, {L"Count", Count}, {L"Remove", Remove},
-                                       {L"_NewEnum", DISPID_NEWENUM}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        using namespace C::DefinitionAttributeSet;
-        switch (id) {
-        case Count: return Return(r, static_cast<std::int32_t>(n_.Count()));
-        case Item: a.Need(1); return Return(r, Wrap(B(), n_.Item(a.Long(0))));
-        case Remove: a.Need(1); return n_.Remove(a.Str(0));
-        case DISPID_NEWENUM: {
-            std::vector<com_ptr<IDispatch>> items;
-            for (const auto& item : n_.Enumerate()) items.push_back(Wrap(B(), item));
-            com_ptr<IEnumVARIANT> enumerator = MakeEnumerator(std::move(items));
-            if (r) {
-                V_VT(r) = VT_UNKNOWN;
-                V_UNKNOWN(r) = enumerator.detach();
-            }
-            return;
-        }
-        }
-        NoMember();
+        static const Member<DefinitionAttributeSet> members[] = {
+            ItemMember<DefinitionAttributeSet>(Item),
+            CountMember<DefinitionAttributeSet>(Count),
+            {L"Remove", Remove, [](auto& c) { c.a.Need(1); c.n.Remove(c.a.Str(0)); }},
+            {L"_NewEnum", DISPID_NEWENUM, [](auto& c) { Return(c.r, EnumeratorOf(c.b, c.n.Enumerate())); }},
+        };
+        return members;
     }
 };
 
-class DefinitionAttributeSetsServer : public Typed<DefinitionAttributeSets> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"Item", C::DefinitionAttributeSets::Item}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        if (id != C::DefinitionAttributeSets::Item) NoMember();
-        a.Need(1);
-        return Return(r, Wrap(B(), n_.Item(a.Str(0))));
+class DefinitionAttributeSetsServer : public Server<DefinitionAttributeSets> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<DefinitionAttributeSets> members[] = {
+            {L"Item", C::DefinitionAttributeSets::Item,
+             [](auto& c) { c.a.Need(1); Return(c.r, Wrap(c.b, c.n.Item(c.a.Str(0)))); }},
+        };
+        return members;
     }
 };
 

@@ -3,8 +3,6 @@
 // event interfaces.
 #include "host/win32/ServersFamily.h"
 
-#include <olectl.h>
-
 #include <vector>
 
 namespace host::win32 {
@@ -74,157 +72,89 @@ CommandEvents EventSource::Forwarder() const {
 }
 
 // ------------------------------------------------------------ basic command
-void* BasicCommandServer::Extra(REFIID iid) {
-    return iid == IID_IConnectionPointContainer ? static_cast<IConnectionPointContainer*>(this) : nullptr;
-}
-
-HRESULT BasicCommandServer::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
-    if (!point) return E_POINTER;
-    *point = nullptr;
-    if (iid != C::DIID_BasicCommandEvents) return CONNECT_E_NOCONNECTION;
-    events_.AddRef();
-    *point = &events_;
-    return S_OK;
-}
-
-const Member* BasicCommandServer::Names() const {
-    static const Member names[] = {{C::BasicCommand::kApplication, kApplication}, {nullptr, 0}};
-    return names;
-}
-
-void BasicCommandServer::Call(DISPID id, WORD, const Args&, VARIANT* r) {
-    if (id != kApplication) NoMember();
-    return Return(r, Wrap(B(), n_.Application()));
+BasicCommandServer::Members BasicCommandServer::Table() const {
+    static const Member<BasicCommand> members[] = {
+        {C::BasicCommand::kApplication, kApplication, [](auto& c) { Return(c.r, Wrap(c.b, c.n.Application())); }},
+    };
+    return members;
 }
 
 // ----------------------------------------------------------- command control
 namespace {
 
-class CommandControlServer : public TypedServer<CommandControl>, public IConnectionPointContainer {
+class CommandControlServer : public EventServer<CommandControl> {
 public:
     CommandControlServer(std::shared_ptr<Bridge> bridge, const Ref<CommandControl>& native)
-        : TypedServer(std::move(bridge), native), events_(*static_cast<IDispatch*>(this), C::DIID_tlCommandEvents) {
+        : EventServer(std::move(bridge), native, C::DIID_tlCommandEvents) {
         // Advise is the control's Connect: the native control raises the
         // basic command's events to whoever is connected then.
         events_.OnAdvise([this] { n_.Connect(events_.Forwarder()); });
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return TypedServer::QueryInterface(iid, out); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return TypedServer::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return TypedServer::Release(); }
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
-        if (points) *points = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        if (!point) return E_POINTER;
-        *point = nullptr;
-        if (iid != C::DIID_tlCommandEvents) return CONNECT_E_NOCONNECTION;
-        events_.AddRef();
-        *point = &events_;
-        return S_OK;
-    }
-
-protected:
-    enum : DISPID { kCommand = 4 };
-    const Member* Names() const override {
-        static const Member names[] = {{C::tlCommand::kCommand, kCommand},
-                                       {L"BasicCommand", C::tlCommand::BasicCommand},
-                                       {L"Done", C::tlCommand::Done},
-                                       {nullptr, 0}};
-        return names;
-    }
-    void* Extra(REFIID iid) override {
-        return iid == IID_IConnectionPointContainer ? static_cast<IConnectionPointContainer*>(this) : nullptr;
-    }
-    void Call(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
-        switch (id) {
-        case kCommand: {
-            if (!IsPut(flags)) NoMember();
-            a.Need(1);
-            const auto object = a.Object(0);
-            auto command = std::dynamic_pointer_cast<BasicCommand>(object);
-            // Only a basic command of this host raises events here.
-            if (object && !command) throw BadCall{DISP_E_TYPEMISMATCH, 0};
-            return n_.SetCommand(command);
-        }
-        case C::tlCommand::BasicCommand: return Return(r, Wrap(B(), n_.GetBasicCommand()));
-        case C::tlCommand::Done:
-            if (!IsPut(flags)) NoMember();
-            a.Need(1);
-            return n_.SetDone(a.Bool(0));
-        }
-        NoMember();
-    }
-
 private:
-    EventSource events_;
+    enum : DISPID { kCommand = 4 };
+    Members Table() const override {
+        static const Member<CommandControl> members[] = {
+            {C::tlCommand::kCommand, kCommand, nullptr,
+             [](auto& c) {
+                 const auto object = c.a.Object(0);
+                 auto command = std::dynamic_pointer_cast<BasicCommand>(object);
+                 // Only a basic command of this host raises events here.
+                 if (object && !command) throw BadCall{DISP_E_TYPEMISMATCH, 0};
+                 c.n.SetCommand(command);
+             }},
+            {L"BasicCommand", C::tlCommand::BasicCommand, [](auto& c) { Return(c.r, Wrap(c.b, c.n.GetBasicCommand())); }},
+            {L"Done", C::tlCommand::Done, nullptr, [](auto& c) { c.n.SetDone(c.a.Bool(0)); }},
+        };
+        return members;
+    }
 };
 
-class GlobalsServer : public TypedServer<HostGlobals> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"CurrentApplication", C::HostGlobals::CurrentApplication}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD, const Args&, VARIANT* r) override {
-        if (id != C::HostGlobals::CurrentApplication) NoMember();
-        return Return(r, Wrap(B(), n_.CurrentApplication()));
+class GlobalsServer : public Server<HostGlobals> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<HostGlobals> members[] = {
+            {L"CurrentApplication", C::HostGlobals::CurrentApplication,
+             [](auto& c) { Return(c.r, Wrap(c.b, c.n.CurrentApplication())); }},
+        };
+        return members;
     }
 };
 
-class LocatorServer : public TypedServer<ResourceLocator> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
+class LocatorServer : public Server<ResourceLocator> {
+    using Server::Server;
+    Members Table() const override {
         using namespace C::ResourceLocator;
-        static const Member names[] = {{L"BaseFolder", BaseFolder}, {L"FilePrefix", FilePrefix},
-                                       {L"LibraryPath", LibraryPath}, {nullptr, 0}};
-        return names;
-    }
-    void Call(DISPID id, WORD flags, const Args& a, VARIANT* r) override {
-        using namespace C::ResourceLocator;
-        switch (id) {
-        case BaseFolder: {
-            if (!IsPut(flags)) NoMember();
-            a.Need(1);
-            // The host decides where the add-in's resources are.
-            const std::string folder = a.Str(0);
-            return n_.SetBaseFolder(B().resourcesFolder.value_or(folder));
-        }
-        case FilePrefix:
-            if (!IsPut(flags)) NoMember();
-            a.Need(1);
-            return n_.SetFilePrefix(a.Str(0));
-        case LibraryPath: return Return(r, n_.LibraryPath());
-        }
-        NoMember();
+        static const Member<ResourceLocator> members[] = {
+            {L"BaseFolder", BaseFolder, nullptr,
+             [](auto& c) {
+                 // The host decides where the add-in's resources are.
+                 const std::string folder = c.a.Str(0);
+                 c.n.SetBaseFolder(c.b.resourcesFolder.value_or(folder));
+             }},
+            {L"FilePrefix", FilePrefix, nullptr, [](auto& c) { c.n.SetFilePrefix(c.a.Str(0)); }},
+            {L"LibraryPath", LibraryPath, [](auto& c) { Return(c.r, c.n.LibraryPath()); }},
+        };
+        return members;
     }
 };
 
 // ReportError(source, description, helpFile*, helpContext*, number*, procedure*, style*, 0*, 0*)
-class ReporterServer : public TypedServer<ErrorReporter> {
-public:
-    using TypedServer::TypedServer;
-
-protected:
-    const Member* Names() const override {
-        static const Member names[] = {{L"ReportError", C::ErrorReporter::ReportError}, {nullptr, 0}};
-        return names;
+class ReporterServer : public Server<ErrorReporter> {
+    using Server::Server;
+    Members Table() const override {
+        static const Member<ErrorReporter> members[] = {
+            {L"ReportError", C::ErrorReporter::ReportError, [](auto& c) { Report(c.n, c.a, c.r); }},
+        };
+        return members;
     }
-    void Call(DISPID id, WORD, const Args& a, VARIANT* r) override {
-        if (id != C::ErrorReporter::ReportError) NoMember();
+    static void Report(ErrorReporter& n, const Args& a, VARIANT* r) {
         a.Need(9);
         const std::string source = a.Str(0), description = a.Str(1);
         std::string helpFile = a.Str(2), procedure = a.Str(5);
         std::int32_t helpContext = a.Long(3), number = a.Long(4), style = a.Long(6), reserved1 = a.Long(7),
                      reserved2 = a.Long(8);
-        n_.ReportError(source, description, helpFile, helpContext, number, procedure, style, reserved1, reserved2);
+        n.ReportError(source, description, helpFile, helpContext, number, procedure, style, reserved1, reserved2);
         a.SetStr(2, helpFile);
         a.SetLong(3, helpContext);
         a.SetLong(4, number);

@@ -4,6 +4,8 @@
 
 #include "host/win32/ServerBase.h"
 
+#include <olectl.h>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@ public:
     // The four session events, raised to the sinks connected at that moment.
     command::CommandEvents Forwarder() const;
     void Fire(DISPID event) const { Fire(sinks_, event); }
+    const IID& Iid() const { return iid_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return outer_.AddRef(); }
@@ -44,31 +47,46 @@ private:
     DWORD lastCookie_ = 0;
 };
 
-class BasicCommandServer : public TypedServer<command::BasicCommand>, public IConnectionPointContainer {
+// A server with one outgoing event interface.
+template <class NativeT>
+class EventServer : public Server<NativeT, IDispatch, IConnectionPointContainer> {
 public:
-    BasicCommandServer(std::shared_ptr<Bridge> bridge, const command::Ref<command::BasicCommand>& native)
-        : TypedServer(std::move(bridge), native), events_(*static_cast<IDispatch*>(this), contract::DIID_BasicCommandEvents) {}
+    EventServer(std::shared_ptr<Bridge> bridge, const command::Ref<NativeT>& native, const IID& events)
+        : Server<NativeT, IDispatch, IConnectionPointContainer>(std::move(bridge), native),
+          events_(*static_cast<IDispatch*>(this), events) {}
 
-    // The host raising an event: not a call of the library's.
-    void Raise(DISPID event) const { events_.Fire(event); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return TypedServer::QueryInterface(iid, out); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return TypedServer::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return TypedServer::Release(); }
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
         if (points) *points = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+        if (!point) return E_POINTER;
+        *point = nullptr;
+        if (iid != events_.Iid()) return CONNECT_E_NOCONNECTION;
+        events_.AddRef();
+        *point = &events_;
+        return S_OK;
+    }
 
 protected:
-    enum : DISPID { kApplication = 1 };
-    const Member* Names() const override;
-    void* Extra(REFIID iid) override;
-    void Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override;
+    void* Extra(REFIID iid) override {
+        return iid == IID_IConnectionPointContainer ? static_cast<IConnectionPointContainer*>(this) : nullptr;
+    }
+
+    EventSource events_;
+};
+
+class BasicCommandServer : public EventServer<command::BasicCommand> {
+public:
+    BasicCommandServer(std::shared_ptr<Bridge> bridge, const command::Ref<command::BasicCommand>& native)
+        : EventServer(std::move(bridge), native, contract::DIID_BasicCommandEvents) {}
+
+    // The host raising an event: not a call of the library's.
+    void Raise(DISPID event) const { events_.Fire(event); }
 
 private:
-    EventSource events_;
+    enum : DISPID { kApplication = 1 };
+    Members Table() const override;
 };
 
 }  // namespace host::win32

@@ -47,6 +47,7 @@ struct Call {
     HRESULT hr = E_UNEXPECTED;
     Variant result;
     EXCEPINFO info{};
+    UINT argError = 0;
     ~Call() {
         SysFreeString(info.bstrSource);
         SysFreeString(info.bstrDescription);
@@ -63,8 +64,8 @@ void Invoke(Call& call, IDispatch* object, DISPID id, WORD flags, std::vector<Va
         params.rgdispidNamedArgs = &named;
         params.cNamedArgs = 1;
     }
-    UINT argError = 0;
-    call.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, call.result.put(), &call.info, &argError);
+    call.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, call.result.put(), &call.info,
+                             &call.argError);
 }
 
 com_ptr<IDispatch> Get(IDispatch* object, DISPID id, std::vector<Variant> args = {}) {
@@ -166,6 +167,51 @@ TEST_F(SymhostServers, EachInvokeIsOneCountedCall) {
     Invoke(missing, app_.get(), 777, DISPATCH_METHOD);
     EXPECT_EQ(missing.hr, DISP_E_MEMBERNOTFOUND) << Hex(missing.hr);
     EXPECT_EQ(counter_.Count(), 4);
+}
+
+// What every member table keeps: a member that can only be put is not read,
+// a put takes one value and runs a get whose result nobody takes, a call
+// takes its own count, and a value that does not convert names its place.
+TEST_F(SymhostServers, MembersCheckTheirKindCountAndTypes) {
+    com_ptr<IDispatch> document = Document();
+    com_ptr<IDispatch> definition = Get(document.get(), C::HostDocument::SymbolDefinition);
+    com_ptr<IDispatch> toolbars = Get(app_.get(), C::HostApplication::Toolbars);
+    constexpr WORD kGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    constexpr WORD kPut = DISPATCH_PROPERTYPUT;
+    struct Case {
+        const char* what;
+        IDispatch* object;
+        DISPID member;
+        WORD flags;
+        std::vector<Variant> args;
+        HRESULT hr;
+        UINT argError;
+    };
+    const Case cases[] = {
+        {"a put-only member read", app_.get(), C::HostApplication::DismissNotice, kGet, {}, DISP_E_MEMBERNOTFOUND, 0},
+        {"a put-only member put", app_.get(), C::HostApplication::DismissNotice, kPut, {Variant::Bool(true)}, S_OK, 0},
+        {"a put of two values", definition.get(), C::SymbolDefinition::HelpFile, kPut,
+         {Variant::Str("a"), Variant::Str("b")}, DISP_E_BADPARAMCOUNT, 0},
+        {"a method short of a value", definition.get(), C::SymbolDefinition::SetIconBitmaps, DISPATCH_METHOD,
+         {Variant::Str("a")}, DISP_E_BADPARAMCOUNT, 0},
+        {"a put to a member only read", toolbars.get(), C::Toolbars::Count, kPut, {Variant::I4(3)}, S_OK, 0},
+        {"a text for a position", toolbars.get(), C::Toolbars::Item, kGet, {Variant::Str("first")}, DISP_E_TYPEMISMATCH,
+         0},
+        {"the first of two values wrong", app_.get(), C::HostApplication::SetCommandButtonState, DISPATCH_METHOD,
+         {Variant::Str("first"), Variant::Bool(true)}, DISP_E_TYPEMISMATCH, 1},
+        {"an unknown member put", definition.get(), 777, kPut, {Variant::I4(1)}, DISP_E_MEMBERNOTFOUND, 0},
+    };
+    for (const auto& c : cases) {
+        Call call;
+        Invoke(call, c.object, c.member, c.flags, c.args);
+        EXPECT_EQ(call.hr, c.hr) << Hex(call.hr) << " for " << c.what;
+        if (c.hr == DISP_E_TYPEMISMATCH) {
+            EXPECT_EQ(call.argError, c.argError) << c.what;
+        }
+        if (c.flags == kPut) {
+            EXPECT_EQ(call.result.vt(), VT_EMPTY) << c.what;
+        }
+    }
 }
 
 TEST_F(SymhostServers, TheSameNativeObjectIsTheSameServer) {

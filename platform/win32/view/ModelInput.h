@@ -1,0 +1,36 @@
+// What the user's gestures on the windows do to the model, one window
+// message at a time, through the user-input entry points of forms/ (the
+// headless runner takes the same entry points for whole gestures).
+#pragma once
+
+#include "forms/Form.h"
+
+#include <string>
+
+namespace platform::win32::view::input {
+
+void Focus(forms::Form& form, forms::Control& control);
+// A click on a button, check box, option button or label, after its mouse
+// press and release: the value the click gives, then the Click event.
+void Clicked(forms::Control& control);
+void MouseDown(forms::Control& control, const forms::MouseArgs& args);
+void MouseMove(forms::Control& control, const forms::MouseArgs& args);
+void MouseUp(forms::Control& control, const forms::MouseArgs& args);
+void TabClicked(forms::TabStrip& strip, int index);
+void KeyDown(forms::Form& form, forms::Control* target, int keyCode, int shift);
+// keyAscii may be changed or set to 0 (the key is then swallowed).
+void KeyPress(forms::Control* target, int& keyAscii);
+void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift);
+// Tab and Shift+Tab: the next (previous) control that can take the focus.
+void TabKey(forms::Form& form, bool backwards);
+// Enter or Escape released: the button it clicks.
+void DialogKey(forms::Form& form, int keyCode);
+// The text the user left in an edit box or the edit field of a combo.
+void TextEdited(forms::Control& control, const std::string& text);
+void EntryChosen(forms::ComboBox& combo, int index);
+void RowChosen(forms::ListView& list, int row);
+void CellChosen(forms::Grid& grid, int row, int col, bool click);
+// The window's close box: QueryUnload, then hidden unless cancelled.
+void Close(forms::Form& form);
+
+}  // namespace platform::win32::view::input
