@@ -2,7 +2,7 @@
 """The fault sweep: every scripted case of tests/scripts, once per host
 member call of its session, with that call failing (--fail-at k).
 
-    sweep.py [--wine PREFIX] [--jobs N] RUNNER CASES_DIR [CASE...]
+    sweep.py [--wine PREFIX] [--jobs N] [--every N] RUNNER CASES_DIR [CASE...]
 
 RUNNER is symprops (or, with --wine, symhost.exe run under Wine in PREFIX).
 The call fails with FAILURE (below). For each case that runs a session (no `status` file, or status 0) the case
@@ -203,6 +203,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", metavar="PREFIX")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # Every Nth call only (1, 1 + N, ...), where a run is slow (a Wine
+    # session shows real windows).
+    parser.add_argument("--every", type=int, default=1)
     parser.add_argument("runner")
     parser.add_argument("cases")
     parser.add_argument("names", nargs="*")
@@ -246,7 +249,7 @@ def main():
             document_clean = document
             problems_by = {}
             with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-                for k, problems in pool.map(one, range(1, calls + 1)):
+                for k, problems in pool.map(one, range(1, calls + 1, max(1, options.every))):
                     runs += 1
                     why = next((w for (n, p), w in KNOWN.items() if n == name and any(p in x for x in problems_by[k])), None)
                     if problems and why:
