@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -139,6 +140,10 @@ public:
     long CloseKey(Handle key) override {
         std::lock_guard lock(mutex_);
         return file_.CloseKey(key);
+    }
+    std::optional<std::string> WriteFailure() {
+        std::lock_guard lock(mutex_);
+        return file_.WriteFailure();
     }
 
 private:
@@ -291,6 +296,11 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     out << Count(documents.size(), "document", "documents") << ": " << documents.size() - refused << " ran ("
         << written << " written, " << reported << " with reports), " << refused << " refused\n"
         << std::flush;
+    // The dialog ignores a failed write of its position; the person running the batch is told.
+    if (registry && registry->WriteFailure()) {
+        err << *registry->WriteFailure() << '\n';
+        return 2;
+    }
     return refused ? 2 : 0;
 }
 

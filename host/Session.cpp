@@ -1,6 +1,7 @@
 #include "host/Session.h"
 
 #include "command/DefSymbolBehavior.h"
+#include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/ScriptDriver.h"
 #include "host/StandIn.h"
@@ -21,18 +22,28 @@ namespace {
 
 constexpr std::int64_t kMainWindow = 0x10010;
 
-// The session's services, host family and view are its thread's own, so
-// sessions on other threads (a batch) never see them, and nothing is left
-// pointing at this session's objects whatever happens.
+// The session's services, host family, view and report fallback are its
+// thread's own, so sessions on other threads (a batch) never see them, and
+// nothing is left pointing at this session's objects whatever happens.
 struct SessionWiring {
-    SessionWiring(platform::Services services, command::HostFamily* family, forms::View* view)
-        : services_(services), family_(family), view_(view) {}
+    SessionWiring(platform::Services services, command::HostFamily* family, forms::View* view, session::SessionLog& log)
+        : services_(services),
+          family_(family),
+          view_(view),
+          fallback_([&log](const std::string& procedure, const base::Failure& failure,
+                           const base::Failure& reporterFailure) { log.Unreported(procedure, failure, reporterFailure); }) {}
     platform::ThreadServices services_;
     command::ThreadHostFamily family_;
     forms::ThreadView view_;
+    command::ThreadReportFallback fallback_;
 };
 
 }  // namespace
+
+nlohmann::ordered_json NotSavedLine() {
+    return {{"event", "notSaved"},
+            {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}};
+}
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
                platform::RegistryApi* sharedRegistry) {
@@ -40,7 +51,8 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
     try {
-        document = LoadDocument(options.document);
+        // With no active document a DOCUMENT is not needed.
+        if (!options.document.empty() || !options.noDocument) document = LoadDocument(options.document);
         if (options.script) script = session::LoadScript(*options.script);
         if (!sharedRegistry)
             registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
@@ -53,7 +65,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     session::SessionLog log(&logStream);
     CallCounter counter;
-    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+    SetUpFailure(counter, options);
 
     platform::portable::PeModules modules;
     if (options.resources) modules.SetOwnFolder(*options.resources);
@@ -73,9 +85,10 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
+    bool mayBeSaved = false;
     const auto commandStart = std::chrono::steady_clock::now();
     {
-        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
+        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
@@ -86,6 +99,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
             raiser->RaiseDeactivate();
         }
         raiser->RaiseTerminate();
+        mayBeSaved = instance->Dialog() && instance->Dialog()->DocumentMayBeSaved();
         instance.reset();
     }
     if (outcome) {
@@ -98,19 +112,40 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         return 2;
     }
     driver.LogLeftovers();
-    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
-    if (outcome) outcome->reports = standIn.Reports();
 
-    if (SerializeDocument(standIn.Document()) != before) {
+    int status = 0;
+    bool written = false;
+    // Made once: compared with the text before, and saved as it is.
+    const std::string after = SerializeDocument(standIn.Document());
+    const bool changed = after != before;
+    // A failed Apply, or a symbol not read completely, would be saved
+    // half-done: the user's file keeps its content.
+    if (changed && !mayBeSaved) log.Write(NotSavedLine());
+    if (changed && mayBeSaved) {
         try {
-            SaveDocument(standIn.Document(), options.out.value_or(options.document));
-            if (outcome) outcome->written = true;
+            SaveDocumentText(after, options.out.value_or(options.document));
+            written = true;
         } catch (const std::exception& e) {
             err << e.what() << '\n';
-            return 2;
+            status = 2;
         }
     }
-    return 0;
+    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+    if (outcome) {
+        outcome->reports = standIn.Reports();
+        outcome->written = written;
+    }
+    // The dialog ignores a failed write of its position; the person running
+    // the session is told.
+    if (registry && registry->WriteFailure()) {
+        err << *registry->WriteFailure() << '\n';
+        status = 2;
+    }
+    if (!logStream.flush()) {
+        err << (options.log ? *options.log : std::string("standard output")) << ": the session log cannot be written\n";
+        status = 2;
+    }
+    return status;
 }
 
 }  // namespace host
