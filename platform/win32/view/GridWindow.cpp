@@ -227,21 +227,6 @@ void KeepInView(HWND hwnd, State& s, int row, int col) {
     while (s.leftCol < scrolledCol && right() > client.right) ++s.leftCol;
 }
 
-// Dark text on a light cell, light text on a dark one: whichever of black
-// and white has the greater lightness contrast against the cell, measured
-// as APCA does (its exponents for either polarity), since a mid grey reads
-// far better with white text than a plain luminance ratio suggests.
-COLORREF TextColorOn(COLORREF back) {
-    const auto linear = [](int channel) { return std::pow(channel / 255.0, 2.4); };
-    // Near black, APCA softens the luminance.
-    const auto soft = [](double y) { return y < 0.022 ? y + std::pow(0.022 - y, 1.414) : y; };
-    const double y = soft(0.2126729 * linear(GetRValue(back)) + 0.7151522 * linear(GetGValue(back)) +
-                          0.0721750 * linear(GetBValue(back)));
-    const double blackText = std::pow(y, 0.56) - std::pow(soft(0.0), 0.57);
-    const double whiteText = 1.0 - std::pow(y, 0.65);
-    return whiteText > blackText ? RGB(255, 255, 255) : RGB(0, 0, 0);
-}
-
 void Paint(HWND hwnd, State& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -267,7 +252,7 @@ void Paint(HWND hwnd, State& s) {
             FillRect(dc, &cell, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
             if (brush) {
                 DeleteObject(brush);
-                ink = TextColorOn(back);
+                ink = GridWindow::TextColorOn(back);
             }
             RECT line = cell;
             line.left = line.right - 1;
@@ -403,6 +388,21 @@ LRESULT CALLBACK GridProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
 
 
 }  // namespace
+
+// Dark text on a light cell, light text on a dark one: whichever of black
+// and white has the greater lightness contrast against the cell, measured
+// as APCA does (its exponents for either polarity), since a mid grey reads
+// far better with white text than a plain luminance ratio suggests.
+COLORREF GridWindow::TextColorOn(COLORREF back) {
+    const auto linear = [](int channel) { return std::pow(channel / 255.0, 2.4); };
+    // Near black, APCA softens the luminance.
+    const auto soft = [](double y) { return y < 0.022 ? y + std::pow(0.022 - y, 1.414) : y; };
+    const double y = soft(0.2126729 * linear(GetRValue(back)) + 0.7151522 * linear(GetGValue(back)) +
+                          0.0721750 * linear(GetBValue(back)));
+    const double blackText = std::pow(y, 0.56) - std::pow(soft(0.0), 0.57);
+    const double whiteText = 1.0 - std::pow(y, 0.65);
+    return whiteText > blackText ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
 
 void GridWindow::Create(HWND parent, int id, GridSource* source) {
     RegisterViewClass(kClass, GridProc, CS_DBLCLKS);

@@ -44,6 +44,8 @@ struct GridWindow {
     bool HitTest(POINT client, int& row, int& col) const;
     // The rectangle of a cell in client coordinates (empty when scrolled out).
     RECT CellRect(int row, int col) const;
+    // Black or white, whichever reads better on a cell of that colour.
+    static COLORREF TextColorOn(COLORREF back);
 };
 
 }  // namespace platform::win32::view
