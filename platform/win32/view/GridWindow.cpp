@@ -1,6 +1,6 @@
-// The grid window class: paint, hit test, keyboard and scrolling over a
-// GridSource. Fixed rows and columns stay in place; the rest scrolls by
-// whole rows and columns. No rule of the dialog lives here.
+// The grid window class: column layout, paint, hit test, keyboard and
+// scrolling over a GridSource. Fixed rows and columns stay in place; the
+// rest scrolls by whole rows and columns. No rule of the dialog lives here.
 #include "platform/win32/view/GridWindow.h"
 
 #include "platform/win32/view/WindowClasses.h"
