@@ -5,14 +5,17 @@ PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchm
             nlohmann-json3-dev libcli11-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
             wine wine64 libwine libwine-dev wine64-tools fonts-wine xvfb xauth util-linux \
-            openbox imagemagick fonts-noto-cjk x11-utils python3
+            openbox imagemagick fonts-noto-cjk x11-utils python3 clang libclang-rt-dev
 
 # A virtual display big enough for the dialog, with a small window manager.
 WINE_DISPLAY := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24" sh cmake/with-window-manager.sh)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NATIVE := build/native
 
-.PHONY: all deps build run test bench asan mingw clean
+ASAN := build/native-asan
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test bench asan asan-build fuzz mingw clean
 
 all: build
 
@@ -43,19 +46,35 @@ build: deps $(NATIVE)/build.ninja
 run: mingw
 	@sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
 
-# Every test: the native ones, then the Windows ones under Wine (in a
-# virtual display when there is none).
-test: build mingw
+# Every test: the native ones, the Windows ones under Wine (in a virtual
+# display when there is none), then the native ones again under the
+# address and undefined-behaviour sanitizers, with the fault sweep and the
+# fuzz targets over their corpora.
+test: build mingw asan-build
 	ctest --preset native -j $(JOBS)
 	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
+	ctest --preset native-asan -j $(JOBS)
 
 bench: build
 	@for b in $(NATIVE)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-asan: deps
-	cmake --preset native-asan >/dev/null
-	cmake --build --preset native-asan -j $(JOBS)
+asan: asan-build
 	ctest --preset native-asan -j $(JOBS)
+
+asan-build: deps
+	@[ -f $(ASAN)/build.ninja ] || cmake --preset native-asan >/dev/null
+	cmake --build --preset native-asan -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, starting from its corpus; what it finds
+# new stays in the build tree, crashes in build/native-asan/fuzz/findings.
+fuzz: asan-build
+	@mkdir -p $(ASAN)/fuzz/findings
+	@for t in PeReaderFuzz DocumentFuzz ScriptFuzz RegistryFuzz TextFuzz; do \
+	  mkdir -p $(ASAN)/fuzz/corpus/$$t; \
+	  echo "$$t: $(FUZZ_SECONDS) s"; \
+	  $(ASAN)/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$(ASAN)/fuzz/findings/$$t- $(ASAN)/fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 mingw: deps
 	cmake --preset mingw >/dev/null

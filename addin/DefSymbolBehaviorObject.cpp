@@ -2,6 +2,7 @@
 
 #include "addin/DefSymbolBehaviorObject.h"
 
+#include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
 #include "session/ScriptDriver.h"
@@ -59,8 +60,18 @@ struct DrivenSession {
     platform::portable::HeadlessScreen screen;
 };
 
+// A failure the host's reporter could not take goes to the debugger's
+// output, and into the session log when a runner drives the session.
+void ReportToDebugger(const std::string& procedure, const base::Failure& failure, const base::Failure& reporterFailure) {
+    const std::string text = "tslSymbolBehavior412: unreported failure in " + procedure + ": " + failure.description + " (" +
+                             std::to_string(failure.number) + "); the error reporter failed: " + reporterFailure.description;
+    OutputDebugStringW(platform::win32::Wide(text).c_str());
+}
+
 // Class_Initialize reports its own failures; the object counts from here.
-DefSymbolBehaviorObject::DefSymbolBehaviorObject() : class_(std::make_unique<command::DefSymbolBehavior>()) {
+DefSymbolBehaviorObject::DefSymbolBehaviorObject() {
+    command::SetReportFallback(ReportToDebugger);
+    class_ = std::make_unique<command::DefSymbolBehavior>();
     ObjectCreated();
 }
 
@@ -74,6 +85,7 @@ DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
             session_->Finish();
             platform::Current().ui = DefaultServices().ui;
             platform::Current().screen = DefaultServices().screen;
+            command::SetReportFallback(ReportToDebugger);
             session_.reset();
         }
     } catch (...) {
@@ -160,6 +172,20 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink);
     platform::Current().ui = &session_->ui;
     platform::Current().screen = &session_->screen;
+    command::SetReportFallback([log = &session_->log](const std::string& procedure, const base::Failure& failure,
+                                                      const base::Failure& reporterFailure) {
+        ReportToDebugger(procedure, failure, reporterFailure);
+        log->Unreported(procedure, failure, reporterFailure);
+    });
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) try {
+    if (!mayBeSaved) return E_POINTER;
+    const command::DefineSymBehavior* dialog = class_->Dialog();
+    *mayBeSaved = dialog && dialog->DocumentMayBeSaved() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 } catch (...) {
     return TranslateCurrentException();

@@ -32,6 +32,7 @@ public:
 
     // ISessionDriver
     HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, contract::ISessionLogSink* sink) override;
+    HRESULT STDMETHODCALLTYPE DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) override;
 
 protected:
     void* Find(REFIID iid) override;

@@ -58,6 +58,13 @@ public:
     bool attributeListRunning = false;
     bool parametersPurged = false;
     std::string helpFilePath;
+    bool symbolRead = false;       // start-up went through the reading of the symbol
+    bool lastApplyFailed = false;  // the last Apply made a report
+
+    // Whether the document the session changed may be saved: the symbol was
+    // read completely, by every page, and the last Apply completed. A host
+    // that saves the symbol itself asks this first.
+    bool DocumentMayBeSaved() const;
 
     // ------------------------------------------------ lifecycle (command/)
     void Form_Initialize();

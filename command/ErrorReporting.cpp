@@ -2,6 +2,7 @@
 
 #include "command/HostInterface.h"
 
+#include <atomic>
 #include <new>
 
 namespace command {
@@ -24,12 +25,35 @@ base::Failure CurrentFailure() noexcept {
     }
 }
 
+namespace {
+ReportFallback& Fallback() {
+    static ReportFallback fallback;
+    return fallback;
+}
+std::atomic<std::uint64_t> reportCount{0};
+
+// The failure is not lost: it goes where the runner said, or nowhere
+// without taking the host down.
+void Unreported(const std::string& procedure, const base::Failure& failure, const base::Failure& reporterFailure) noexcept {
+    try {
+        if (Fallback()) Fallback()(procedure, failure, reporterFailure);
+    } catch (...) {
+    }
+}
+}  // namespace
+
+void SetReportFallback(ReportFallback fallback) { Fallback() = std::move(fallback); }
+
+std::uint64_t ReportCount() noexcept { return reportCount.load(); }
+
 void ReportFailure(const std::string& procedure, const base::Failure& failure) noexcept {
+    ++reportCount;
     try {
         HostFamily* family = CurrentHostFamily();
-        if (!family) return;
+        if (!family) return Unreported(procedure, failure, base::Failure(base::kObjectNotSet, base::kOwnSource, "No host family"));
         Ref<ErrorReporter> reporter = family->Reporter();
-        if (!reporter) return;
+        if (!reporter)
+            return Unreported(procedure, failure, base::Failure(base::kObjectNotSet, base::kOwnSource, "No error reporter"));
         std::string helpFile = failure.helpFile;
         std::int32_t helpContext = failure.helpContext;
         std::int32_t number = failure.number;
@@ -38,7 +62,9 @@ void ReportFailure(const std::string& procedure, const base::Failure& failure) n
         std::int32_t zero1 = 0, zero2 = 0;
         reporter->ReportError(failure.source, failure.description, helpFile, helpContext, number, name, style, zero1, zero2);
     } catch (...) {
-        // A reporter that fails must not take the host down with it.
+        // A reporter that fails must not take the host down with it, nor
+        // lose the failure it was handed.
+        Unreported(procedure, failure, CurrentFailure());
     }
 }
 

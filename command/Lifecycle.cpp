@@ -139,28 +139,40 @@ void DefineSymBehavior::tlCommand1_Initialize() {
                 services::CenterForm(hostApplication->MainWindowHandle(), *this);
             }
             icons.EnableDisableIconBitmapControls(false);
+            // Each page reads what it shows; a read that made a report keeps
+            // that page from writing back (PageBase::Read). A start-up cut
+            // short before the end of the reading leaves symbolRead false.
             symbolAttributes = CurrentHostFamily()->NewAttributeSet();
             symbolAttributes->AttachDocument(document);
-            behaviors.ReadSymbolBehaviors();
-            general.ReadHelpContext();
-            behaviors.ReadHonorLayerDisplay();
-            behaviors.chkIsLabel_Click();
-            parameters.InitializeParametersGrid();
-            parameters.InitializeArraySize();
-            parameters.InitializeDimsAndVars();
-            parameters.InitializeSymDefParams();
-            parameters.PopulateGrid();
+            behaviors.Read([&] { behaviors.ReadSymbolBehaviors(); });
+            general.Read([&] { general.ReadHelpContext(); });
+            behaviors.Read([&] {
+                behaviors.ReadHonorLayerDisplay();
+                behaviors.chkIsLabel_Click();
+            });
+            parameters.Read([&] {
+                parameters.InitializeParametersGrid();
+                parameters.InitializeArraySize();
+                parameters.InitializeDimsAndVars();
+                parameters.InitializeSymDefParams();
+                parameters.PopulateGrid();
+            });
             highlightSet = hostApplication->GetHighlightSet(0);
+            // The action pages keep what they could not read themselves, kind
+            // by kind and for the whole list.
             standardActions.PopulateStandardActions();
             customActions.PopulateCustomActionsGrid();
-            Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
-            if (!definition) base::Raise(base::kObjectNotSet);
-            if (definition->AllowRotationByRelationships()) {
-                behaviors.chkAllowRotationByRelationships.SetValue(1);
-                behaviors.chkAllowRotationByRelationships_Click();
-            } else {
-                behaviors.chkAllowRotationByRelationships.SetValue(0);
-            }
+            behaviors.Read([&] {
+                Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
+                if (!definition) base::Raise(base::kObjectNotSet);
+                if (definition->AllowRotationByRelationships()) {
+                    behaviors.chkAllowRotationByRelationships.SetValue(1);
+                    behaviors.chkAllowRotationByRelationships_Click();
+                } else {
+                    behaviors.chkAllowRotationByRelationships.SetValue(0);
+                }
+            });
+            symbolRead = true;
         } else {
             // The dialog is not used in this session.
             hostApplication->SetDismissNotice(true);
@@ -203,23 +215,38 @@ void DefineSymBehavior::tlCommand1_Terminate() {
 }
 
 void DefineSymBehavior::cmdApply_Click() {
+    // Every step reports its own failure and Apply goes on; any report
+    // means this Apply did not complete, and the document is not saved
+    // from it (DocumentMayBeSaved).
+    const std::uint64_t before = ReportCount();
     Guard(procedure::cmdApply_Click, [&] {
         applyRunning = true;
         standardActions.CreateStandardActions();
         customActions.CreateCustomActions();
-        general.AddHelpContext();
-        parameters.ApplySymbolParameters();
-        icons.ApplyIconProperties();
-        behaviors.WriteHonorLayerDisplay();
+        general.WriteBack([&] { general.AddHelpContext(); });
+        parameters.WriteBack([&] { parameters.ApplySymbolParameters(); });
+        icons.WriteBack([&] { icons.ApplyIconProperties(); });
+        behaviors.WriteBack([&] { behaviors.WriteHonorLayerDisplay(); });
+        // The attributes page keeps what it could not read itself.
         attributes.ApplyPendingDeletions();
         attributes.WriteCustomProperties();
-        behaviors.SetSymbolBehaviors();
-        Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
-        if (!definition) base::Raise(base::kObjectNotSet);
-        definition->SetAllowRotationByRelationships(behaviors.chkAllowRotationByRelationships.Value() == 1);
+        behaviors.WriteBack([&] {
+            behaviors.SetSymbolBehaviors();
+            Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
+            if (!definition) base::Raise(base::kObjectNotSet);
+            definition->SetAllowRotationByRelationships(behaviors.chkAllowRotationByRelationships.Value() == 1);
+        });
         cmdApply.SetEnabled(false);
         applyRunning = false;
     });
+    lastApplyFailed = ReportCount() != before;
+}
+
+bool DefineSymBehavior::DocumentMayBeSaved() const {
+    const PageBase* pages[] = {&behaviors, &attributes, &parameters, &standardActions, &customActions, &icons, &general};
+    for (const PageBase* page : pages)
+        if (page->ReadFailed()) return false;
+    return symbolRead && !lastApplyFailed;
 }
 
 void DefineSymBehavior::SavePosition() {

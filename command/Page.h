@@ -3,6 +3,7 @@
 // share (the session's host references, the suppression flags).
 #pragma once
 
+#include "command/ErrorReporting.h"
 #include "forms/Form.h"
 
 namespace command {
@@ -23,6 +24,22 @@ public:
     PageBase(const PageBase&) = delete;
     PageBase& operator=(const PageBase&) = delete;
 
+    // A step that reads the symbol into the page. One that made a report
+    // did not read all the page shows: from then on the page writes nothing
+    // back, so its defaults never replace what it could not read.
+    template <class Step>
+    void Read(Step&& step) {
+        const std::uint64_t before = ReportCount();
+        std::forward<Step>(step)();
+        if (ReportCount() != before) readFailed_ = true;
+    }
+    // A step of Apply that writes the page back; skipped after a failed read.
+    template <class Step>
+    void WriteBack(Step&& step) {
+        if (!readFailed_) std::forward<Step>(step)();
+    }
+    bool ReadFailed() const { return readFailed_; }
+
 protected:
     // The two plain reactions of a page's text boxes and options: a Change
     // (or Click) that only marks the dialog changed, and a GotFocus that
@@ -34,6 +51,9 @@ protected:
     DefineSymBehavior& dialog;
     forms::Form& form_;
     forms::Frame* frame_;
+
+private:
+    bool readFailed_ = false;
 };
 
 }  // namespace command

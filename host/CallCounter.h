@@ -16,10 +16,18 @@ public:
         failAt_ = call;
         hresult_ = hresult;
     }
+    // The occurrence-th call of one member ("AttributeSet.Add", from 1), so
+    // a case keeps failing the same call when others are added before it.
+    void SetFailAtMember(std::string member, long occurrence, std::int32_t hresult) {
+        failMember_ = std::move(member);
+        failAt_ = occurrence;
+        hresult_ = hresult;
+    }
     // Every member of every stand-in host object calls this first.
     void Tick(const char* member) {
         ++count_;
-        if (count_ == failAt_)
+        const bool fails = failMember_.empty() ? count_ == failAt_ : failMember_ == member && ++memberCount_ == failAt_;
+        if (fails)
             throw base::Failure(hresult_, kHostSource,
                                     std::string("Injected failure of host call ") + std::to_string(count_) + " (" + member + ")");
     }
@@ -28,6 +36,8 @@ public:
 private:
     long count_ = 0;
     long failAt_ = 0;
+    std::string failMember_;
+    long memberCount_ = 0;
     std::int32_t hresult_ = base::kEFail;
 };
 

@@ -2,21 +2,15 @@
 #include "host/Document.h"
 
 #include "host/DocumentValues.h"
+#include "base/Files.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace host {
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
 Json AttributeJson(const StoredAttribute& a) {
     using namespace command;
     Json j = Json::object();
@@ -94,14 +88,13 @@ Json DefinitionJson(const SymbolDefinitionData& s) {
 }  // namespace
 
 DocumentData LoadDocument(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(PathOf(path), ec)) throw LoadError(path + ": cannot be read (a folder)");
-    std::ifstream in(PathOf(path), std::ios::binary);
-    if (!in) throw LoadError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw LoadError(path + ": cannot be read");
-    return ParseDocument(text.str(), path);
+    std::string text;
+    try {
+        text = base::ReadRegularFile(path, kMaxDocumentBytes);
+    } catch (const base::FileError& e) {
+        throw LoadError(e.what());
+    }
+    return ParseDocument(text, path);
 }
 
 std::string SerializeDocument(const DocumentData& d) {
@@ -139,26 +132,7 @@ std::string SerializeDocument(const DocumentData& d) {
 }
 
 void SaveDocument(const DocumentData& document, const std::string& path) {
-    const std::string text = SerializeDocument(document);
-    const fs::path target = PathOf(path);
-    const fs::path temp = PathOf(SavingName(path));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (out) out.close();
-        if (!out) {
-            std::error_code ignored;
-            if (!fs::is_directory(temp, ignored)) fs::remove(temp, ignored);
-            throw std::runtime_error(path + ": cannot be written (" + SavingName(path) + " cannot be written)");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw std::runtime_error(path + ": cannot be written (" + ec.message() + ")");
-    }
+    base::ReplaceFileContent(path, SerializeDocument(document));
 }
 
 }  // namespace host

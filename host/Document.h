@@ -3,6 +3,7 @@
 
 #include "command/Variant.h"
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -80,13 +81,17 @@ struct DocumentData {
     std::optional<std::vector<VariableData>> variables;
 };
 
-// Throws LoadError for a file that is missing, not JSON, or not of the shape.
+// The largest document file read.
+constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
+
+// Throws LoadError for a file that is missing, not a regular file, larger
+// than kMaxDocumentBytes, not JSON, or not of the shape.
 DocumentData LoadDocument(const std::string& path);
 DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages);
 // The same shape back, as text.
 std::string SerializeDocument(const DocumentData& document);
-// Writes a temporary file beside path and renames it over path, so the file
-// is never left half-written. Throws std::runtime_error naming the file.
+// Replaces the file with base::ReplaceFileContent, so it is never left
+// half-written. Throws base::FileError naming the file.
 void SaveDocument(const DocumentData& document, const std::string& path);
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace host {
@@ -18,9 +19,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Deeper than any document needs (a value of a type the dialog does not know
+// keeps its JSON as it is), shallow enough for every recursive walk.
+constexpr std::size_t kMaxDepth = 100;
+
 // Builds the JSON tree like the DOM parser, but refuses a member written
-// twice (the DOM parser silently keeps the last) and keeps the path of the
-// value being read for the message.
+// twice (the DOM parser silently keeps the last) and a value nested deeper
+// than kMaxDepth. Each open container keeps only its own name in the path;
+// the whole path is joined only for a message, so the cost stays linear.
 class Builder : public nlohmann::json_sax<Json> {
 public:
     Json root;
@@ -33,7 +39,7 @@ public:
     bool number_integer(number_integer_t v) override { return Put(v); }
     bool number_unsigned(number_unsigned_t v) override { return Put(v); }
     bool number_float(number_float_t v, const string_t&) override { return Put(v); }
-    bool string(string_t& v) override { return Put(v); }
+    bool string(string_t& v) override { return Put(std::move(v)); }
     bool binary(binary_t&) override { return Put(nullptr); }
     bool start_object(std::size_t) override { return Open(Json::object()); }
     bool start_array(std::size_t) override { return Open(Json::array()); }
@@ -41,11 +47,11 @@ public:
     bool end_array() override { return Close(); }
     bool key(string_t& k) override {
         Frame& f = stack_.back();
-        if (f.json->contains(k)) {
-            error = Join(f.path, k) + ": duplicate member";
+        if (!f.keys.insert(k).second) {
+            error = Path(k) + ": duplicate member";
             return false;
         }
-        key_ = k;
+        key_ = std::move(k);
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
@@ -61,37 +67,53 @@ public:
 private:
     struct Frame {
         Json* json;
-        std::string path;
+        std::string name;  // "[3]" in an array, the member's name in an object
+        std::unordered_set<std::string> keys = {};  // an object's members so far
     };
-    static std::string Join(const std::string& path, const std::string& member) {
-        return path.empty() ? member : path + "." + member;
+    // The path of the open containers, then last.
+    std::string Path(const std::string& last) const {
+        std::string path;
+        auto add = [&](const std::string& part) {
+            if (!path.empty() && part.front() != '[') path += '.';
+            path += part;
+        };
+        for (std::size_t i = 1; i < stack_.size(); ++i) add(stack_[i].name);
+        if (!last.empty()) add(last);
+        return path;
     }
-    Json* Place(Json value, std::string& path) {
+    Json* Place(Json value, std::string* name) {
         if (stack_.empty()) {
             root = std::move(value);
-            path.clear();
             return &root;
         }
         Frame& f = stack_.back();
         if (f.json->is_array()) {
-            path = f.path + "[" + std::to_string(f.json->size()) + "]";
+            if (name) *name = "[" + std::to_string(f.json->size()) + "]";
             f.json->push_back(std::move(value));
             return &f.json->back();
         }
-        path = Join(f.path, key_);
-        Json& slot = (*f.json)[key_];
-        slot = std::move(value);
-        return &slot;
+        if (name) *name = key_;
+        // Appended to the member list itself: key() has refused a repeat, and
+        // the map's own insertion searches every member first.
+        auto& members = static_cast<Json::object_t::Container&>(f.json->get_ref<Json::object_t&>());
+        members.emplace_back(key_, std::move(value));
+        return &members.back().second;
     }
     bool Put(Json value) {
-        std::string path;
-        Place(std::move(value), path);
+        Place(std::move(value), nullptr);
         return true;
     }
     bool Open(Json container) {
-        std::string path;
-        Json* placed = Place(std::move(container), path);
-        stack_.push_back({placed, path});
+        if (stack_.size() >= kMaxDepth) {
+            std::string name;
+            if (!stack_.empty()) name = stack_.back().json->is_array() ? "[" + std::to_string(stack_.back().json->size()) + "]" : key_;
+            error = (stack_.empty() ? std::string("(top level)") : Path(name)) + ": nested deeper than " +
+                    std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        std::string name;
+        Json* placed = Place(std::move(container), &name);
+        stack_.push_back({placed, std::move(name)});
         return true;
     }
     bool Close() {

@@ -125,6 +125,4 @@ std::string DateText(double oleDate) {
     return buffer;
 }
 
-std::string SavingName(const std::string& path) { return path + ".saving"; }
-
 }  // namespace host

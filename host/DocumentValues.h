@@ -18,7 +18,4 @@ bool ParseDate(const std::string& text, double& oleDate);
 // The date form, with the time when it is not midnight (to the nearest second).
 std::string DateText(double oleDate);
 
-// The temporary file SaveDocument writes before renaming it over path.
-std::string SavingName(const std::string& path);
-
 }  // namespace host

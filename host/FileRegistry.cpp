@@ -1,14 +1,14 @@
 #include "host/FileRegistry.h"
 
+#include "base/Files.h"
 #include "base/Text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace host {
@@ -36,6 +36,11 @@ bool IsRoot(std::uint32_t root) {
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string name) {
+    for (char& c : name) c = AsciiLower(c);
+    return name;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -186,9 +191,11 @@ public:
             rootsSeen_.push_back(hive_);
         } else if (depth_ == 2) {
             if (!WellFormedPath(k)) Fail("key path \"" + k + "\" has an empty component");
-            if (FindKey(*hive_, k)) Fail("key \"" + k + "\" listed twice");
+            // By sets, not by FindKey: a file of many keys loads in linear time.
+            if (!keysSeen_[hive_].insert(Folded(k)).second) Fail("key \"" + k + "\" listed twice");
+            valuesSeen_.clear();
         } else if (depth_ == 3) {
-            if (FindValue(*key_, k)) Fail("value \"" + k + "\" listed twice");
+            if (!valuesSeen_.insert(Folded(k)).second) Fail("value \"" + k + "\" listed twice");
         } else if (depth_ == 4) {
             if (k != "type" && k != "hex") Fail("unknown member \"" + k + "\" (expected \"type\" and \"hex\")");
             bool& seen = k == "type" ? seenType_ : seenHex_;
@@ -271,6 +278,8 @@ private:
     FileRegistry::Value raw_;
     bool seenType_ = false, seenHex_ = false;
     std::vector<const FileRegistry::Hive*> rootsSeen_;
+    std::map<const FileRegistry::Hive*, std::unordered_set<std::string>> keysSeen_;
+    std::unordered_set<std::string> valuesSeen_;  // of the key being read
 };
 
 }  // namespace
@@ -278,18 +287,28 @@ private:
 FileRegistry::FileRegistry() = default;
 
 FileRegistry::FileRegistry(std::string path) : path_(std::move(path)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) throw std::runtime_error("registry file " + path_ + ": cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    if (!base::PathExists(path_)) return;
+    std::string text;
+    try {
+        text = base::ReadRegularFile(path_, kMaxFileBytes);
+    } catch (const base::FileError& e) {
+        throw std::runtime_error(std::string("registry file ") + e.what());
+    }
+    Load(text, path_);
+}
+
+FileRegistry FileRegistry::FromText(const std::string& text, const std::string& nameForMessages) {
+    FileRegistry registry;
+    registry.Load(text, nameForMessages);
+    return registry;
+}
+
+void FileRegistry::Load(const std::string& text, const std::string& name) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;  // an empty file is an empty registry
 
     std::stringbuf input(text, std::ios::in);
     std::istream stream(&input);
-    Loader loader(path_, text, input, hives_);
+    Loader loader(name, text, input, hives_);
     nlohmann::json::sax_parse(stream, &loader);
 }
 
@@ -394,7 +413,7 @@ long FileRegistry::CloseKey(Handle key) {
 
 // The whole file is written anew beside the old one and renamed over it, so
 // a reader never sees half a registry.
-long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) const {
+long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
     if (path_.empty()) return kErrorSuccess;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& r : kRoots) {
@@ -411,27 +430,17 @@ long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) const {
             }
         }
     }
-    const std::string temporary = path_ + ".tmp";
-    {
-        std::string text;
-        try {
-            text = doc.dump(2) + "\n";
-        } catch (const nlohmann::json::exception&) {
-            return kErrorWriteFault;  // a name that is not UTF-8
-        }
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return kErrorWriteFault;
-        }
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const nlohmann::json::exception&) {
+        writeFailure_ = "registry file " + path_ + ": cannot be written (a key or value name is not UTF-8)";
+        return kErrorWriteFault;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path_, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    try {
+        base::ReplaceFileContent(path_, text);
+    } catch (const base::FileError& e) {
+        writeFailure_ = std::string("registry file ") + e.what();
         return kErrorWriteFault;
     }
     return kErrorSuccess;

@@ -16,7 +16,8 @@
 //   exist too, as in the real registry.
 // - A missing file is an empty registry, created when first written. Every
 //   write replaces the whole file through a temporary file and a rename.
-// - A malformed file throws std::runtime_error naming the file, line and column.
+// - A malformed file throws std::runtime_error naming the file, line and
+//   column; so does one that is not a regular file or exceeds kMaxFileBytes.
 // - A key opened without KEY_QUERY_VALUE (1) cannot be read, nor one without
 //   KEY_SET_VALUE (2) written: ERROR_ACCESS_DENIED, as under Win32.
 #pragma once
@@ -39,6 +40,8 @@ public:
     // In memory only: nothing is ever read or written.
     FileRegistry();
     explicit FileRegistry(std::string path);
+    // In memory, from the text of a registry file (for the fuzzer and tests).
+    static FileRegistry FromText(const std::string& text, const std::string& nameForMessages);
 
     long OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override;
     long CreateKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override;
@@ -49,6 +52,10 @@ public:
     long CloseKey(Handle key) override;
 
     const std::string& Path() const { return path_; }
+    // The last write that failed ("registry file PATH: cannot be written
+    // (why)"): the caller saw only ERROR_WRITE_FAULT.
+    const std::optional<std::string>& WriteFailure() const { return writeFailure_; }
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
     std::size_t OpenHandleCount() const { return handles_.size(); }
 
     struct Value {
@@ -72,13 +79,15 @@ private:
 
     // A root, or a handle of ours as the parent of a relative path.
     bool Resolve(std::uint32_t parent, const std::string& subKey, std::uint32_t& root, std::string& path) const;
+    void Load(const std::string& text, const std::string& name);
     std::optional<OpenedKey> Opened(Handle key) const;
     Handle NewHandle(OpenedKey opened);
-    long Save(const std::map<std::uint32_t, Hive>& hives) const;
+    long Save(const std::map<std::uint32_t, Hive>& hives);
 
     std::string path_;
     std::map<std::uint32_t, Hive> hives_;
     std::map<Handle, OpenedKey> handles_;
+    std::optional<std::string> writeFailure_;
 };
 
 }  // namespace host

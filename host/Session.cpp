@@ -1,6 +1,7 @@
 #include "host/Session.h"
 
 #include "command/DefSymbolBehavior.h"
+#include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/ScriptDriver.h"
 #include "host/StandIn.h"
@@ -23,26 +24,37 @@ constexpr std::int64_t kMainWindow = 0x10010;
 // Whatever happens, the process-wide services are not left pointing at this
 // session's objects.
 struct ProcessWiring {
-    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view) {
+    ProcessWiring(platform::Services services, command::HostFamily* family, forms::View* view, session::SessionLog& log) {
         platform::Current() = services;
         command::SetHostFamily(family);
         forms::Form::DefaultView() = view;
+        command::SetReportFallback([&log](const std::string& procedure, const base::Failure& failure,
+                                          const base::Failure& reporterFailure) {
+            log.Unreported(procedure, failure, reporterFailure);
+        });
     }
     ~ProcessWiring() {
         platform::Current() = {};
         command::SetHostFamily(nullptr);
         forms::Form::DefaultView() = nullptr;
+        command::SetReportFallback(nullptr);
     }
 };
 
 }  // namespace
+
+nlohmann::ordered_json NotSavedLine() {
+    return {{"event", "notSaved"},
+            {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}};
+}
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err) {
     DocumentData document;
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
     try {
-        document = LoadDocument(options.document);
+        // With no active document a DOCUMENT is not needed.
+        if (!options.document.empty() || !options.noDocument) document = LoadDocument(options.document);
         if (options.script) script = session::LoadScript(*options.script);
         registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
                                     : std::make_unique<host::FileRegistry>();
@@ -54,7 +66,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 
     session::SessionLog log(&logStream);
     CallCounter counter;
-    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+    SetUpFailure(counter, options);
 
     platform::portable::PeModules modules;
     if (options.resources) modules.SetOwnFolder(*options.resources);
@@ -74,8 +86,9 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
+    bool mayBeSaved = false;
     {
-        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view);
+        ProcessWiring wiring({registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
@@ -86,6 +99,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
             raiser->RaiseDeactivate();
         }
         raiser->RaiseTerminate();
+        mayBeSaved = instance->Dialog() && instance->Dialog()->DocumentMayBeSaved();
         instance.reset();
     }
 
@@ -94,17 +108,34 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         return 2;
     }
     driver.LogLeftovers();
-    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
 
-    if (SerializeDocument(standIn.Document()) != before) {
+    int status = 0;
+    bool written = false;
+    const bool changed = SerializeDocument(standIn.Document()) != before;
+    // A failed Apply, or a symbol not read completely, would be saved
+    // half-done: the user's file keeps its content.
+    if (changed && !mayBeSaved) log.Write(NotSavedLine());
+    if (changed && mayBeSaved) {
         try {
             SaveDocument(standIn.Document(), options.out.value_or(options.document));
+            written = true;
         } catch (const std::exception& e) {
             err << e.what() << '\n';
-            return 2;
+            status = 2;
         }
     }
-    return 0;
+    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+    // The dialog ignores a failed write of its position; the person running
+    // the session is told.
+    if (registry->WriteFailure()) {
+        err << *registry->WriteFailure() << '\n';
+        status = 2;
+    }
+    if (!logStream.flush()) {
+        err << (options.log ? *options.log : std::string("standard output")) << ": the session log cannot be written\n";
+        status = 2;
+    }
+    return status;
 }
 
 }  // namespace host

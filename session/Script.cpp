@@ -1,9 +1,9 @@
 #include "session/Script.h"
 
+#include "base/Files.h"
 #include "session/Gestures.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace session {
@@ -75,11 +75,13 @@ std::vector<Action> ParseScript(const std::string& text, const std::string& file
 }
 
 std::vector<Action> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path);
+    std::string text;
+    try {
+        text = base::ReadRegularFile(path, kMaxScriptBytes);
+    } catch (const base::FileError& e) {
+        throw ScriptError(e.what());
+    }
+    return ParseScript(text, path);
 }
 
 }  // namespace session

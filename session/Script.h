@@ -2,6 +2,7 @@
 // with blanks in double quotes with \" and \\ escapes.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct Action {
 // Throws ScriptError "FILE:LINE: message" for an unknown action, a wrong
 // number of words or an unterminated text.
 std::vector<Action> ParseScript(const std::string& text, const std::string& fileName);
+// A script file: a regular file of at most kMaxScriptBytes.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 std::vector<Action> LoadScript(const std::string& path);
 
 }  // namespace session

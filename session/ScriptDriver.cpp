@@ -1,5 +1,7 @@
 #include "session/ScriptDriver.h"
 
+#include "command/ErrorReporting.h"
+
 namespace session {
 
 void ScriptDriver::Drive(forms::Form& form) {
@@ -7,7 +9,21 @@ void ScriptDriver::Drive(forms::Form& form) {
         targetFactory_ ? targetFactory_(form) : std::make_unique<HeadlessGestures>(form);
     GestureRunner gestures(form, *target, log_, [this](const std::string& path) { ui_.QueueFile(path); }, scriptName_);
     try {
-        while (form.Visible() && next_ < actions_.size()) gestures.Run(actions_[next_++]);
+        while (form.Visible() && next_ < actions_.size()) {
+            const Action& action = actions_[next_++];
+            try {
+                gestures.Run(action);
+            } catch (const ScriptError& e) {
+                // After a reported failure the dialog may lack what the script
+                // names (a list a failed start-up left empty): that is the
+                // failure's doing, already told, not the script's fault.
+                if (command::ReportCount() == reportsAtStart_) throw;
+                std::string why = e.what();
+                const std::string where = scriptName_ + ":" + std::to_string(action.line) + ": ";
+                if (why.rfind(where, 0) == 0) why = why.substr(where.size());
+                LogIgnored(log_, action, "after a reported failure: " + why);
+            }
+        }
         if (form.Visible()) {
             if (forms::Control* cancel = form.Find("cmdCancel"); cancel && cancel->Click) cancel->Click();
         }

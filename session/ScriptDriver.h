@@ -7,6 +7,7 @@
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
 #include "session/SessionLog.h"
+#include "command/ErrorReporting.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ private:
     SessionLog& log_;
     HeadlessUi& ui_;
     std::size_t next_ = 0;
+    std::uint64_t reportsAtStart_ = command::ReportCount();  // reports before the session
     std::optional<std::string> failure_;
     TargetFactory targetFactory_;
 };

@@ -1,6 +1,8 @@
 // The session log: JSON Lines, one object a line, each with "event".
 #pragma once
 
+#include "base/Failure.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -28,6 +30,25 @@ public:
         e["event"] = "host";
         e["member"] = member;
         for (auto& [k, v] : args.items()) e[k] = v;
+        Write(e);
+    }
+
+    // A failure the error reporter could not take (it was missing, or failed
+    // itself), with the reporter's own failure.
+    void Unreported(const std::string& procedure, const base::Failure& failure, const base::Failure& reporterFailure) {
+        nlohmann::ordered_json reporter;
+        reporter["source"] = reporterFailure.source;
+        reporter["description"] = reporterFailure.description;
+        reporter["number"] = reporterFailure.number;
+        nlohmann::ordered_json e;
+        e["event"] = "unreported";
+        e["procedure"] = procedure;
+        e["source"] = failure.source;
+        e["description"] = failure.description;
+        e["number"] = failure.number;
+        e["helpFile"] = failure.helpFile;
+        e["helpContext"] = failure.helpContext;
+        e["reporter"] = reporter;
         Write(e);
     }
 

@@ -1,6 +1,7 @@
 #include "host/win32/SessionRegistry.h"
 
 #include "host/FileRegistry.h"
+#include "base/Files.h"
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 
@@ -152,11 +153,9 @@ void ImportRegistryFile(const std::string& path) {
     if (!std::filesystem::exists(PathOf(path), ec)) return;
     // The file registry's own reader checks the file and names the fault.
     host::FileRegistry check(path);
-    std::ifstream in(PathOf(path), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) return;
-    const auto file = nlohmann::json::parse(text.str());
+    const std::string text = base::ReadRegularFile(path, host::FileRegistry::kMaxFileBytes);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    const auto file = nlohmann::json::parse(text);
     for (const auto& root : kRoots) {
         for (const auto& [name, keys] : file.items()) {
             if (_stricmp(name.c_str(), root.name) != 0) continue;
@@ -196,15 +195,11 @@ void ExportRegistryFile(const std::string& path) {
     }
     std::error_code ec;
     if (file.empty() && !std::filesystem::exists(PathOf(path), ec)) return;
-    const std::filesystem::path target = PathOf(path);
-    const std::filesystem::path temporary = PathOf(path + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << file.dump(2) << "\n";
-        if (!out) throw std::runtime_error("registry file " + path + ": cannot be written");
+    try {
+        base::ReplaceFileContent(path, file.dump(2) + "\n");
+    } catch (const base::FileError& e) {
+        throw std::runtime_error(std::string("registry file ") + e.what());
     }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) throw std::runtime_error("registry file " + path + ": cannot be written (" + ec.message() + ")");
 }
 
 }  // namespace host::win32

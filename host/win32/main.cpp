@@ -17,6 +17,7 @@
 //   call changes GetUserDefaultLCID in-process), so the caller starts wine
 //   with the matching LC_ALL; a mismatch is said on standard error.
 #include "host/Arguments.h"
+#include "base/Files.h"
 #include "host/Document.h"
 #include "session/Script.h"
 #include "session/SessionLog.h"
@@ -48,13 +49,31 @@ constexpr wchar_t kLibraryFile[] = L"tslSymbolBehavior412.dll";
 
 std::wstring OwnFolder() { return platform::win32::ModuleFolder(nullptr); }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// Concurrent sessions in one Wine prefix (or on one desktop) share the
+// registry: one would unregister the library another has just registered,
+// or replace the Software\Tessaly keys another is reading. Each session
+// holds this mutex from the registry import to the unregistration.
+class SessionLock {
+public:
+    SessionLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\tslSymbolBehavior412.symhost.session")) {
+        if (!mutex_) throw std::runtime_error("the session lock cannot be made");
+        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        // An abandoned lock (its holder died) is ours all the same.
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            CloseHandle(mutex_);
+            throw std::runtime_error("the session lock cannot be taken");
+        }
+    }
+    ~SessionLock() {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+
+private:
+    HANDLE mutex_;
+};
 
 // The library's log lines go into the session log as they come, between the
 // host's own lines.
@@ -146,7 +165,8 @@ void CommandInitialize(IDispatch* instance, IDispatch* basicCommand) {
 
 // The session proper: the library loaded, its class created and driven as
 // the host drives it, then released and the library unregistered.
-int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err) {
+int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err,
+                  bool& mayBeSaved) {
     try {
         ComApartment apartment;
         Check(apartment.hr, "CoInitializeEx");
@@ -164,7 +184,7 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
             if (options.script) {
                 auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
                 if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
-                Bstr text(ReadText(*options.script)), name(*options.script);
+                Bstr text(base::ReadRegularFile(*options.script, session::kMaxScriptBytes)), name(*options.script);
                 const HRESULT hr = driver->DriveWith(text.get(), name.get(), &sink);
                 if (sink.Failure()) {
                     err << *sink.Failure() << '\n';
@@ -181,6 +201,13 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
                 comHost.Raise(basic, C::DISPID_EventDeactivate);
             }
             comHost.Raise(basic, C::DISPID_EventTerminate);
+            // Whether the symbol was read completely and the last Apply completed.
+            VARIANT_BOOL may = VARIANT_FALSE;
+            auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
+            if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
+            Check(driver->DocumentMayBeSaved(&may), "DocumentMayBeSaved");
+            mayBeSaved = may != VARIANT_FALSE;
+            driver.reset();
             instance.reset();  // the class's end: the script's leftovers are logged here
         }
         library.Call("QENUnregisterServer");
@@ -196,13 +223,11 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
 
 int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err) {
     host::DocumentData document;
-    std::string scriptText;
+    std::optional<SessionLock> lock;
     try {
-        document = host::LoadDocument(options.document);
-        if (options.script) {
-            scriptText = ReadText(*options.script);
-            session::ParseScript(scriptText, *options.script);  // a bad script stops before the session, as natively
-        }
+        if (!options.document.empty() || !options.noDocument) document = host::LoadDocument(options.document);
+        if (options.script) session::LoadScript(*options.script);  // a bad script stops before the session, as natively
+        lock.emplace();
         if (options.registry) host::win32::ImportRegistryFile(*options.registry);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
@@ -217,7 +242,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
 
     session::SessionLog log(&logStream);
     host::CallCounter counter;
-    if (options.failAt > 0) counter.SetFailAt(options.failAt, options.failHresult);
+    host::SetUpFailure(counter, options);
 
     host::StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
@@ -227,20 +252,33 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
     standIn.SetLocale(options.locale);
 
     LogSink sink(logStream);
-    int status = RunThroughCom(options, standIn, sink, err);
+    bool mayBeSaved = false;
+    int status = RunThroughCom(options, standIn, sink, err, mayBeSaved);
     if (status == 0 && sink.Failure()) {
         err << *sink.Failure() << '\n';
         status = 2;
     }
-    if (status == 0) log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}});
+    if (status == 0) {
+        bool written = false;
+        const bool changed = host::SerializeDocument(standIn.Document()) != before;
+        if (changed && !mayBeSaved) log.Write(host::NotSavedLine());
+        if (changed && mayBeSaved) {
+            try {
+                host::SaveDocument(standIn.Document(), options.out.value_or(options.document));
+                written = true;
+            } catch (const std::exception& e) {
+                err << e.what() << '\n';
+                status = 2;
+            }
+        }
+        log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+    }
     try {
-        if (status == 0 && host::SerializeDocument(standIn.Document()) != before)
-            host::SaveDocument(standIn.Document(), options.out.value_or(options.document));
         // What the session wrote stays written, as in the file registry.
         if (options.registry) host::win32::ExportRegistryFile(*options.registry);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
-        return 2;
+        status = 2;
     }
     return status;
 }
@@ -264,5 +302,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::ostream& log = options->log ? static_cast<std::ostream&>(logFile) : std::cout;
     if (!options->log) std::cout.setf(std::ios::unitbuf);
-    return RunComSession(*options, log, std::cerr);
+    status = RunComSession(*options, log, std::cerr);
+    // A log that cannot be written to its end (a full disk) is a failure.
+    if (options->log) logFile.close();
+    if (status == 0 && (options->log ? !logFile : !std::cout.flush())) {
+        std::cerr << options->log.value_or("standard output") << ": the session log cannot be written\n";
+        status = 2;
+    }
+    return status;
 }

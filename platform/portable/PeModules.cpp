@@ -1,10 +1,10 @@
 #include "platform/portable/PeModules.h"
 
 #include "platform/Locale.h"
+#include "base/Files.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 // Every read below goes through Image::Read* or MapRva, which check the range
@@ -19,7 +19,7 @@ constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint32_t kRtString = 6;
 constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
 constexpr std::uint32_t kNameIsStringBit = 0x80000000u;
-constexpr std::size_t kMaxFileBytes = 256u << 20;
+constexpr std::size_t kMaxFileBytes = PeModules::kMaxFileBytes;
 constexpr std::size_t kMaxSections = 96;  // the Win32 loader's own limit
 
 using Image = PeModules::Image;
@@ -213,15 +213,13 @@ std::optional<std::u16string> FindString(const Image& image, std::uint16_t id, s
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<std::size_t>(in.gcount()) == bytes.size();
+    try {
+        const std::string content = base::ReadRegularFile(path, kMaxFileBytes);
+        bytes.assign(content.begin(), content.end());
+        return true;
+    } catch (const base::FileError&) {
+        return false;  // missing, not a regular file or too large
+    }
 }
 
 }  // namespace

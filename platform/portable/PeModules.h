@@ -24,6 +24,9 @@ namespace platform::portable {
 
 class PeModules : public ModuleApi {
 public:
+    // The largest file loaded.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
     Handle LoadAsData(const std::string& path) override;
     int LoadString(Handle module, std::uint32_t id, std::u16string& text, int bufferChars) override;
     bool Free(Handle module) override;

@@ -42,6 +42,10 @@ struct ISessionLogSink : IUnknown {
 struct ISessionDriver : IUnknown {
     // Before Command_Initialize: the script (the file's text) and its name for messages.
     virtual HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, ISessionLogSink* sink) = 0;
+    // After Terminate: VARIANT_FALSE when the symbol was not read completely
+    // or the last Apply failed, so the document the session changed must
+    // not be saved.
+    virtual HRESULT STDMETHODCALLTYPE DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) = 0;
 };
 
 // ------------------------------------------------- host-family objects

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Services.h"
 
 #include "base/Failure.h"
+#include "base/Files.h"
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 
@@ -83,28 +84,49 @@ Handle Win32Modules::LoadAsData(const std::string& path) {
     const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     if (length == 0 || length >= needed) return 0;
     full.resize(length);
-    return reinterpret_cast<Handle>(LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    std::string bytes;
+    try {
+        bytes = base::ReadRegularFile(Narrow(full), portable::PeModules::kMaxFileBytes);
+    } catch (const base::FileError&) {
+        return 0;  // missing, not a file or too large: no library, as for the loader
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    return reader_.LoadFromMemory(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 int Win32Modules::LoadString(Handle module, std::uint32_t id, std::u16string& text, int bufferChars) {
     text.clear();
-    const auto instance = reinterpret_cast<HINSTANCE>(module);
+    if (bufferChars < 0) return 0;
+    if (module != 0) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return reader_.LoadString(module, id, text, bufferChars);
+    }
+    // The executable of the process, mapped by the system itself.
+    return SystemLoadString(nullptr, id, text, bufferChars);
+}
+
+int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int bufferChars) {
+    text.clear();
     if (bufferChars < 0) return 0;
     if (bufferChars == 0) {
         // The read-only form: a pointer into the resource and its length.
         const wchar_t* resource = nullptr;
-        const int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&resource), 0);
+        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0);
         if (length > 0 && resource) text.assign(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(length));
         return length > 0 ? length : 0;
     }
     std::wstring buffer(static_cast<std::size_t>(bufferChars), L'\0');
-    const int length = LoadStringW(instance, id, buffer.data(), bufferChars);
+    const int length = LoadStringW(module, id, buffer.data(), bufferChars);
     if (length <= 0) return 0;
     text.assign(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(length));
     return length;
 }
 
-bool Win32Modules::Free(Handle module) { return module != 0 && FreeLibrary(reinterpret_cast<HMODULE>(module)) != FALSE; }
+bool Win32Modules::Free(Handle module) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return reader_.Free(module);
+}
+
 
 namespace {
 // Any function of this file: its address names the module that holds it.
@@ -284,11 +306,24 @@ std::string Win32Ui::OpenFile(const std::string& filter) {
 }
 
 // hhctrl.ocx is loaded on the first help call only, and its absence is no
-// failure: the help is simply not shown.
+// failure: the help is simply not shown. It is loaded from the system
+// folder by its full path, never found along the search order, where a
+// planted copy beside the host or in the current folder would win.
+std::wstring SystemLibraryPath(const wchar_t* name) {
+    const UINT needed = GetSystemDirectoryW(nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring folder(needed, L'\0');
+    const UINT length = GetSystemDirectoryW(folder.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    folder.resize(length);
+    return folder + L"\\" + name;
+}
+
 void Win32Ui::HtmlHelp(std::int64_t caller, const std::string& file, int command, int topic) {
     using HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
     static HtmlHelpW function = [] {
-        HMODULE library = LoadLibraryW(L"hhctrl.ocx");
+        const std::wstring path = SystemLibraryPath(L"hhctrl.ocx");
+        HMODULE library = path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         return library ? reinterpret_cast<HtmlHelpW>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpW"))) : nullptr;
     }();
     if (!function) return;

@@ -12,8 +12,10 @@
 
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "platform/portable/PeModules.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,12 +32,20 @@ public:
     long CloseKey(Handle key) override;
 };
 
+// Resource libraries are read with the bounded PE reader, not handed to the
+// system loader: a damaged library then neither crashes the process nor
+// reads differently from the portable build. Handle 0 still asks the
+// process's own executable, as LoadStringW does.
 class Win32Modules : public ModuleApi {
 public:
     Handle LoadAsData(const std::string& path) override;
     int LoadString(Handle module, std::uint32_t id, std::u16string& text, int bufferChars) override;
     bool Free(Handle module) override;
     std::string OwnFolder() override;
+
+private:
+    std::mutex mutex_;
+    portable::PeModules reader_;
 };
 
 class Win32Locale : public LocaleApi {
@@ -73,6 +83,13 @@ public:
 // "Pictures (*.bmp)|*.bmp" as OPENFILENAMEW wants it: pairs ended by NULs,
 // the whole ended by one more.
 std::wstring FileDialogFilter(const std::string& filter);
+
+// LoadStringW itself on a module the system mapped, with the same results
+// as ModuleApi::LoadString (a buffer of 0 asks for the read-only form).
+int SystemLoadString(HMODULE module, std::uint32_t id, std::u16string& text, int bufferChars);
+
+// NAME in the system folder, by its full path ("" when there is none).
+std::wstring SystemLibraryPath(const wchar_t* name);
 
 // The process-wide Win32 services (objects live for the whole process).
 Services Win32Services();

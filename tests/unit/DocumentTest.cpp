@@ -213,7 +213,7 @@ TEST_F(DocumentFiles, AMissingFileIsRefusedByName) {
         host::LoadDocument(path);
         FAIL();
     } catch (const host::LoadError& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": cannot be read");
+        EXPECT_EQ(std::string(e.what()), path + ": cannot be read (no such file)");
     }
 }
 
@@ -233,13 +233,12 @@ TEST_F(DocumentFiles, SaveReplacesTheFileAndLeavesNoTemporary) {
     host::SaveDocument(d, path);
     EXPECT_EQ(Read(path), host::SerializeDocument(d));
     EXPECT_EQ(host::SerializeDocument(host::LoadDocument(path)), host::SerializeDocument(d));
-    EXPECT_FALSE(fs::exists(host::SavingName(path)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(DocumentFiles, ASaveThatCannotWriteLeavesTheTargetUntouched) {
     std::ofstream(path) << "old";
-    // The temporary's place is taken by a folder, so it cannot be written.
-    fs::create_directory(host::SavingName(path));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
     try {
         host::SaveDocument(host::ParseDocument(kEveryType, path), path);
         FAIL();
@@ -247,7 +246,7 @@ TEST_F(DocumentFiles, ASaveThatCannotWriteLeavesTheTargetUntouched) {
         EXPECT_EQ(std::string(e.what()).rfind(path + ": cannot be written", 0), 0u) << e.what();
     }
     EXPECT_EQ(Read(path), "old");
-    EXPECT_TRUE(fs::is_directory(host::SavingName(path)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -147,8 +147,9 @@ TEST_P(HelpContext, IsStoredRoundedWhenTheTextIsANumber) {
                                      "\"\nclick cmdOK\n",
                                  {"--locale", c.locale});
     EXPECT_EQ(run.Definition()["helpContext"], c.storedContext);
-    // The help file is written first, whatever becomes of the context.
-    EXPECT_EQ(run.Definition()["helpFile"], "new.chm");
+    // The help file is written first, whatever becomes of the context; but
+    // an Apply that reported a failure is not saved: the file keeps its content.
+    EXPECT_EQ(run.Definition()["helpFile"], *c.report ? "old.chm" : "new.chm");
     const std::vector<std::string> reports = run.Reports();
     if (*c.report) EXPECT_EQ(reports, std::vector<std::string>{c.report});
     else EXPECT_TRUE(reports.empty());

@@ -147,21 +147,22 @@ TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
     // The lengths a caller may give: the dialog's 500, a cut inside the
     // 600 characters, one (room for the terminator only) and 0 (read-only form).
     const int buffers[] = {500, 600, 601, 2, 1, 0};
-    platform::win32::Win32Modules win32;
     platform::portable::PeModules portable;
     portable.SetUserLanguage(static_cast<std::uint16_t>(LANGIDFROMLCID(GetUserDefaultLCID())));
     for (const LibraryRange& library : libraries) {
         const std::string path = LibraryPath(library.file);
         SCOPED_TRACE(path);
-        const platform::Handle w = win32.LoadAsData(path);
+        // The system's own loader, on libraries we built (Win32Modules reads
+        // with the portable reader too, so it is no witness here).
+        const HMODULE w = LoadLibraryExW(platform::win32::Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         const platform::Handle p = portable.LoadAsData(path);
-        ASSERT_NE(w, 0u) << "LoadLibraryExW: " << GetLastError();
+        ASSERT_NE(w, nullptr) << "LoadLibraryExW: " << GetLastError();
         ASSERT_NE(p, 0u);
         int found = 0;
         for (std::uint32_t id = library.first; id <= library.last; ++id) {
             for (int buffer : buffers) {
                 std::u16string fromWin32, fromPortable;
-                const int nw = win32.LoadString(w, id, fromWin32, buffer);
+                const int nw = platform::win32::SystemLoadString(w, id, fromWin32, buffer);
                 const int np = portable.LoadString(p, id, fromPortable, buffer);
                 ASSERT_EQ(np, nw) << "id " << id << ", buffer " << buffer;
                 ASSERT_EQ(fromPortable, fromWin32) << "id " << id << ", buffer " << buffer;
@@ -169,7 +170,7 @@ TEST(CrossCheckTest, PeReaderReadsWhatLoadStringWReads) {
             }
         }
         EXPECT_GT(found, 0);
-        win32.Free(w);
+        FreeLibrary(w);
         portable.Free(p);
     }
 }

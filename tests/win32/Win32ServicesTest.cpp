@@ -9,6 +9,12 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 
 using platform::Handle;
@@ -127,6 +133,47 @@ TEST_F(Win32ModulesTest, MissingFileLoadsAsZero) {
     std::u16string text = u"x";
     EXPECT_EQ(modules.LoadString(0, 127, text, 500), 0);
     EXPECT_EQ(text, u"");
+}
+
+// Damaged copies of the English library: the system loader reads outside a
+// truncated image, so the strings are read as the portable build reads
+// them, with the same result and no crash.
+TEST_F(Win32ModulesTest, ADamagedLibraryReadsAsItDoesNatively) {
+    std::ifstream in(std::filesystem::path(Wide(test_paths::BinDir() + "\\tslGlyphwork_0409.dll")), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 1024u);
+    std::vector<std::string> damaged;
+    for (std::size_t cut : {good.size() - 1, good.size() * 3 / 4, good.size() / 2, std::size_t{1024}, std::size_t{64}})
+        damaged.push_back(good.substr(0, cut));
+    for (std::size_t at = 0; at < good.size(); at += good.size() / 16) {
+        std::string flipped = good;
+        for (std::size_t i = at; i < at + 64 && i < flipped.size(); ++i) flipped[i] = static_cast<char>(~flipped[i]);
+        damaged.push_back(flipped);
+    }
+    const std::string path = test_paths::FixturesDir() + "\\damaged_copy.dll";
+    platform::portable::PeModules portable;
+    portable.SetUserLanguage(static_cast<std::uint16_t>(LANGIDFROMLCID(GetUserDefaultLCID())));
+    for (std::size_t n = 0; n < damaged.size(); ++n) {
+        SCOPED_TRACE("damaged copy " + std::to_string(n));
+        std::ofstream(std::filesystem::path(Wide(path)), std::ios::binary | std::ios::trunc) << damaged[n];
+        const Handle w = modules.LoadAsData(path);
+        const Handle p = portable.LoadFromMemory(std::vector<std::uint8_t>(damaged[n].begin(), damaged[n].end()));
+        EXPECT_EQ(w == 0, p == 0);
+        for (std::uint32_t id : {127u, 1004u, 1159u, 1134u}) {
+            std::u16string a, b;
+            EXPECT_EQ(modules.LoadString(w, id, a, 500), portable.LoadString(p, id, b, 500)) << "id " << id;
+            EXPECT_EQ(a, b) << "id " << id;
+        }
+        if (w) modules.Free(w);
+        if (p) portable.Free(p);
+    }
+    std::filesystem::remove(std::filesystem::path(Wide(path)));
+}
+
+TEST(Win32UiTest, TheHelpLibraryComesFromTheSystemFolder) {
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    EXPECT_EQ(SystemLibraryPath(L"hhctrl.ocx"), std::wstring(system) + L"\\hhctrl.ocx");
 }
 
 TEST_F(Win32ModulesTest, OwnFolderIsTheFolderOfThisCode) {

@@ -18,5 +18,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return host::RunSession(*options, options->log ? logFile : std::cout, std::cerr);
+    status = host::RunSession(*options, options->log ? logFile : std::cout, std::cerr);
+    // A log that cannot be written to its end (a full disk) is a failure.
+    if (options->log) {
+        logFile.close();
+        if (!logFile && status == 0) {
+            std::cerr << *options->log << ": the session log cannot be written\n";
+            status = 2;
+        }
+    }
+    return status;
 }

@@ -1,0 +1,40 @@
+// Reading the runners' input files and replacing their output files, so
+// that a device, a pipe or an endless file is never read, a planted link is
+// never followed into another file, and a file is never left half-written.
+// Paths are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace base {
+
+// "PATH: cannot be read (not a regular file)", "PATH: cannot be written (...)".
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The whole content of a regular file of at most limit bytes; a device, a
+// pipe, a folder or a larger file is refused without reading it (and
+// without waiting for a writer).
+std::string ReadRegularFile(const std::string& path, std::size_t limit);
+
+// Whether anything is at path (a link counts, even a dangling one).
+bool PathExists(const std::string& path);
+
+// Replaces the content of the file at path: through a uniquely named
+// temporary file in the same folder, created exclusively (never through a
+// link), flushed to disk and renamed over the file. A path that is a link
+// writes the link's target and keeps the link. The file's permission bits
+// are kept. Refuses a read-only file and anything that is not a regular
+// file; on failure the file keeps its content and no temporary is left.
+void ReplaceFileContent(const std::string& path, const std::string& content);
+
+// Whether the two paths name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The size limit of the runners' inputs, as said in their messages.
+std::string SizeText(std::size_t bytes);
+
+}  // namespace base

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The fault sweep: every scripted case of tests/scripts, once per host
+member call of its session, with that call failing (--fail-at k).
+
+    sweep.py [--wine PREFIX] [--jobs N] [--every N] RUNNER CASES_DIR [CASE...]
+
+RUNNER is symprops (or, with --wine, symhost.exe run under Wine in PREFIX).
+The call fails with FAILURE (below). For each case that runs a session (no `status` file, or status 0) the case
+runs once as it stands, to learn its number of host calls and the document
+it gives, then once for every call k from 1 to that number. Each run must:
+
+- end with status 0 and a closing summary (no crash, no escaped failure);
+- report the injected failure exactly once, under an identifying text;
+- leave the document either as it was or completely applied: every part
+  of a saved document (each attribute, each member of the definition) is
+  either the input's or what the whole session gives, never a write-back
+  cut in the middle; and the summary's `written` says what happened.
+
+Prints the number of runs and every broken rule; exits 1 if there was one.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# The failure injected: "the remote procedure call failed", which no
+# procedure expects (E_FAIL is the host's answer for an absent standard
+# action, and is taken as that).
+FAILURE = "800706BE"
+
+UNIX_LOCALES = {"1033": "en_US.UTF-8", "0x409": "en_US.UTF-8", "0x0409": "en_US.UTF-8",
+                "1041": "ja_JP.UTF-8", "0x411": "ja_JP.UTF-8", "0x0411": "ja_JP.UTF-8"}
+
+
+def read(path, binary=False):
+    with open(path, "rb" if binary else "r", **({} if binary else {"encoding": "utf-8"})) as f:
+        return f.read()
+
+
+def case_args(case):
+    path = os.path.join(case, "args")
+    return read(path).split() if os.path.exists(path) else []
+
+
+def runs_a_session(case):
+    status = os.path.join(case, "status")
+    return not os.path.exists(status) or read(status).strip() == "0"
+
+
+class Runner:
+    def __init__(self, program, wine_prefix, unix_paths=False):
+        self.program = program
+        self.wine = wine_prefix
+        self.unix_paths = unix_paths
+        if wine_prefix:
+            # One server for every run: a process start then costs a fraction
+            # of a second. It ends by itself a few seconds after the last one.
+            env = dict(os.environ, WINEPREFIX=wine_prefix, WINEDEBUG="-all")
+            subprocess.run(["wineserver", "-p5"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def path(self, p):
+        return "Z:" + p if self.wine and not self.unix_paths else p
+
+    def run(self, case, work, extra):
+        """One session of case in the folder work; returns (status, log lines, document bytes)."""
+        os.makedirs(work, exist_ok=True)
+        document = next(n for n in sorted(os.listdir(case)) if n.startswith("document."))
+        shutil.copyfile(os.path.join(case, document), os.path.join(work, document))
+        registry = os.path.join(work, "registry.json")
+        if os.path.exists(registry):
+            os.remove(registry)
+        if os.path.exists(os.path.join(case, "registry.json")):
+            shutil.copyfile(os.path.join(case, "registry.json"), registry)
+        log = os.path.join(work, "log")
+        args = ["run", self.path(os.path.join(work, document)), "--registry", self.path(registry),
+                "--log", self.path(log)]
+        if os.path.exists(os.path.join(case, "script")):
+            args += ["--script", self.path(os.path.join(case, "script"))]
+        args += case_args(case) + extra
+        env = dict(os.environ)
+        if self.wine:
+            locale = "0x0409"
+            given = case_args(case)
+            for i, word in enumerate(given[:-1]):
+                if word == "--locale":
+                    locale = given[i + 1]
+            env.update(WINEPREFIX=self.wine, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       LC_ALL=UNIX_LOCALES.get(locale, "en_US.UTF-8"))
+            command = ["wine", self.program] + args
+        else:
+            command = [self.program] + args
+        # Files, not pipes: the Wine services a session starts keep a pipe
+        # open for seconds after the session has ended.
+        with open(os.path.join(work, "stdout"), "wb") as out, open(os.path.join(work, "stderr"), "wb") as err:
+            done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+        done.stderr = read(os.path.join(work, "stderr"), binary=True)
+        lines = []
+        if os.path.exists(log):
+            for line in read(log).splitlines():
+                if line.strip():
+                    lines.append(json.loads(line))
+        return done.returncode, lines, read(os.path.join(work, document), binary=True), done.stderr.decode("utf-8", "replace")
+
+
+def summary(lines):
+    return lines[-1] if lines and lines[-1].get("event") == "summary" else None
+
+
+# The procedures that read the symbol into the pages or write it back: a
+# failure in one of them must never leave a mix saved. (A failure elsewhere,
+# say of the resource library, changes what the session does, and a
+# complete but different result is right.) A new page adds its own here.
+READ_AND_WRITE_BACK = (
+    "ReadSymbolBehaviors", "ReadHonorLayerDisplay", "ReadHelpContext", "ReadCustomProperties",
+    "InitializeParametersGrid", "InitializeArraySize", "InitializeDimsAndVars", "InitializeSymDefParams",
+    "PopulateGrid", "PopulateStandardActions", "PopulateCustomActionsGrid",
+    "cmdApply_Click", "cmdOK_Click", "CreateStandardActions", "CreateCustomActions", "AddHelpContext",
+    "ApplySymbolParameters", "ApplyIconProperties", "WriteHonorLayerDisplay", "ApplyPendingDeletions",
+    "WriteCustomProperties()", "SetSymbolBehaviors()",
+)
+
+# Faults of a page that the sweep shows and that are not mended yet, by case
+# and the procedure that reported the injected failure, with why. Listed at
+# every run, never dropped silently.
+KNOWN = {
+    ("parameters-rename-clear-and-move", "ApplySymbolParameters"):
+        "a failed ApplySymbolParameters leaves the collection half-changed and its row bindings stale; "
+        "OK's Apply then finds nothing edited and saves the half-changed collection",
+    ("attributes-store-and-symbolattr", "Attributes WriteCustomProperties()"):
+        "a failed move of a SymbolAttr \"_\" attribute into the store is moved again by the next Apply, "
+        "which stores it twice",
+}
+
+DEFINITION_DEFAULTS = {"allowRotationByRelationships": False, "honorLayerDisplay": False, "helpFile": "",
+                       "helpContext": 0, "automaticIcon": True, "iconBitmaps": None, "iconFromSheet": False,
+                       "standardActions": {}, "customActions": None, "symbolParameters": None, "attributeSets": {}}
+
+
+def fields(document):
+    """The document's parts one by one: each attribute (by name, every
+    occurrence), each member of the symbol definition (each standard action
+    by kind), the dimensions and the variables."""
+    d = json.loads(document)
+    out = {}
+    for a in d.get("attributes") or []:
+        out.setdefault("attribute " + a["name"], []).append([a.get("type"), a.get("value")])
+    definition = d.get("symbolDefinition")
+    if definition is not None:
+        for key, default in DEFINITION_DEFAULTS.items():
+            value = definition.get(key, default)
+            if key == "standardActions":
+                for kind, prog_id in (value or {}).items():
+                    out["standard action " + kind] = prog_id
+            else:
+                out[key] = value
+    out["dimensions"] = d.get("dimensions")
+    out["variables"] = d.get("variables")
+    return out
+
+
+def mixed_fields(original, clean, saved):
+    """The parts of saved that are neither as the input had them nor as the
+    whole session left them: a write-back cut in the middle."""
+    a, b, c = fields(original), fields(clean), fields(saved)
+    return sorted(k for k in set(a) | set(b) | set(c) if c.get(k) != a.get(k) and c.get(k) != b.get(k))
+
+
+def check_run(case, k, status, lines, document, stderr, original, clean_document):
+    problems = []
+    if status != 0:
+        problems.append("status %d: %s" % (status, stderr.strip()[:300]))
+        return problems
+    last = summary(lines)
+    if last is None:
+        return ["no closing summary"]
+    marker = "Injected failure of host call %d " % k
+    # Handed to the reporter, or, when the reporter's own call was the one
+    # that failed, to the log in its place with the failure it carried.
+    reports = [l for l in lines if l.get("event") == "report" and marker in l.get("description", "")]
+    reports += [l for l in lines if l.get("event") == "unreported" and marker in l.get("reporter", {}).get("description", "")]
+    if len(reports) != 1:
+        problems.append("the injected failure is reported %d times" % len(reports))
+    for r in reports:
+        if not r.get("procedure"):
+            problems.append("reported without an identifying text")
+    written = document != original
+    if written != bool(last.get("written")):
+        problems.append("summary says written=%s, but the document %s" %
+                        (last.get("written"), "changed" if written else "did not change"))
+    in_read_or_write = any(r.get("procedure", "").strip().endswith(name.strip()) for r in reports for name in READ_AND_WRITE_BACK)
+    if written and in_read_or_write and clean_document is not None and document != clean_document:
+        mixed = mixed_fields(original, clean_document, document)
+        if mixed:
+            problems.append("saved a mix of the input and the session's result: " + ", ".join(mixed))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", metavar="PREFIX")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # Every Nth call only (1, 1 + N, ...), where a run is slow (a Wine
+    # session shows real windows).
+    parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("runner")
+    parser.add_argument("cases")
+    parser.add_argument("names", nargs="*")
+    options = parser.parse_args()
+    runner = Runner(os.path.abspath(options.runner), options.wine and os.path.abspath(options.wine))
+    cases_dir = os.path.abspath(options.cases)
+    names = options.names or sorted(n for n in os.listdir(cases_dir) if os.path.isdir(os.path.join(cases_dir, n)))
+    jobs = 1 if options.wine else max(1, options.jobs)  # under Wine the sessions take turns anyway
+
+    root = tempfile.mkdtemp(prefix="symprops-sweep-")
+    runs = 0
+    failures = []
+    known = []
+    try:
+        for name in names:
+            case = os.path.join(cases_dir, name)
+            if not runs_a_session(case):
+                continue
+            # The case as it stands, without its own --fail-at.
+            args = case_args(case)
+            if "--fail-at" in args:
+                continue  # it sweeps itself: its own failure would be counted twice
+            status, lines, document, stderr = runner.run(case, os.path.join(root, name, "clean"), [])
+            runs += 1
+            original = read(os.path.join(case, next(n for n in sorted(os.listdir(case)) if n.startswith("document."))), True)
+            last = summary(lines)
+            if status != 0 or last is None:
+                failures.append("%s: the session itself fails (status %d): %s" % (name, status, stderr.strip()[:300]))
+                continue
+            calls = int(last["hostCalls"])
+
+            def one(k):
+                work = os.path.join(root, name, str(k))
+                status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
+                shutil.rmtree(work, ignore_errors=True)
+                marker = "Injected failure of host call %d " % k
+                problems_by[k] = [l.get("procedure", "") for l in lines
+                                  if l.get("event") in ("report", "unreported") and marker in json.dumps(l)]
+                return k, check_run(case, k, status, lines, document, stderr, original, document_clean)
+
+            document_clean = document
+            problems_by = {}
+            with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+                for k, problems in pool.map(one, range(1, calls + 1, max(1, options.every))):
+                    runs += 1
+                    why = next((w for (n, p), w in KNOWN.items() if n == name and any(p in x for x in problems_by[k])), None)
+                    if problems and why:
+                        known.append("%s --fail-at %d: %s (%s)" % (name, k, "; ".join(problems), why))
+                        continue
+                    for p in problems:
+                        failures.append("%s --fail-at %d: %s" % (name, k, p))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("fault sweep: %d runs over %d cases, %d problems, %d known" % (runs, len(names), len(failures), len(known)))
+    for f in failures:
+        print("  " + f)
+    for k in known:
+        print("  known: " + k)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

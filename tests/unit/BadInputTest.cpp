@@ -1,0 +1,226 @@
+// Bad input, one case a row, through the symprops program itself: the
+// documents, scripts, registry files, resource libraries and arguments a
+// clumsy user or an attacker gives. Each row says the exit status and the
+// message (on standard error, or in the log), and every row checks that the
+// user's document is byte for byte what it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDocument = R"({
+  "attributes": [{"name": "_GlueToTarget", "type": 11, "value": true},
+                 {"name": "_CanMirror", "type": 11, "value": true}],
+  "symbolDefinition": {"helpFile": "door.chm", "helpContext": 120}
+}
+)";
+
+// Changes the document and ends with OK, so a save is attempted.
+const char* const kChangingScript = "click chkLayerDisplay\nclick cmdOK\n";
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+struct Work {
+    fs::path dir;
+    fs::path document() const { return dir / "doc.sym"; }
+    fs::path script() const { return dir / "script"; }
+    fs::path registry() const { return dir / "registry.json"; }
+    fs::path resources() const { return dir / "resources"; }
+};
+
+// A copy of the English library with `change` applied to its bytes.
+std::function<void(const Work&)> Library(std::function<void(std::string&)> change) {
+    return [change](const Work& w) {
+        fs::create_directories(w.resources());
+        std::string bytes = Read(fs::path(SYMPROPS_BIN_DIR) / "tslGlyphwork_0409.dll");
+        change(bytes);
+        Write(w.resources() / "tslGlyphwork_0409.dll", bytes);
+    };
+}
+
+// The offset of the resource section's data, found by its name in the
+// section table.
+std::size_t ResourceData(const std::string& bytes) {
+    const std::size_t at = bytes.find(".rsrc");
+    if (at == std::string::npos || at + 24 > bytes.size()) return 0;
+    std::uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<unsigned char>(bytes[at + 20 + i]);
+    return offset;
+}
+
+struct Case {
+    const char* name;
+    std::string args;  // after `run`; {doc}, {script}, {registry}, {dir}, {resources} are replaced
+    std::function<void(const Work&)> setup;
+    int status;
+    std::string message;  // on standard error
+    std::string logHas = {};
+};
+
+std::vector<Case> Cases() {
+    auto script = [](std::string text) { return [text](const Work& w) { Write(w.script(), text); }; };
+    auto registry = [](std::string text) { return [text](const Work& w) { Write(w.registry(), text); }; };
+    auto none = [](const Work&) {};
+    std::vector<Case> cases = {
+        // documents
+        {"document-not-json", "{doc} --registry {registry}", [](const Work& w) { Write(w.document(), "{\"attributes\": [\n  {"); },
+         2, "doc.sym:2:4: "},
+        {"document-nested-deeply", "{doc} --registry {registry}",
+         [](const Work& w) {
+             Write(w.document(), "{\"attributes\": [{\"name\": \"Deep\", \"type\": 9, \"value\": " + std::string(200000, '[') +
+                                     std::string(200000, ']') + "}]}");
+         },
+         2, "attributes[0].value[0][0]"},
+        {"document-duplicate-member", "{doc} --registry {registry}",
+         [](const Work& w) { Write(w.document(), R"({"attributes": [], "attributes": []})"); }, 2,
+         "doc.sym: attributes: duplicate member"},
+        {"document-wrong-value", "{doc} --registry {registry}",
+         [](const Work& w) { Write(w.document(), R"({"attributes": [{"name": "W", "type": 3, "value": "12"}]})"); }, 2,
+         "attributes[0].value: expected a whole number"},
+        {"document-is-a-fifo", "{dir}/fifo.sym --registry {registry}",
+         [](const Work& w) { ::mkfifo((w.dir / "fifo.sym").c_str(), 0600); }, 2, "fifo.sym: cannot be read (not a regular file)"},
+        {"document-is-a-device", "/dev/zero --registry {registry}", none, 2, "/dev/zero: cannot be read (not a regular file)"},
+        {"document-is-a-folder", "{resources} --registry {registry}", [](const Work& w) { fs::create_directories(w.resources()); },
+         2, "resources: cannot be read (a folder)"},
+        {"document-too-large", "{dir}/huge.sym --registry {registry}",
+         [](const Work& w) {
+             Write(w.dir / "huge.sym", "");
+             fs::resize_file(w.dir / "huge.sym", (std::uintmax_t{64} << 20) + 1);  // sparse: nothing is written
+         },
+         2, "huge.sym: cannot be read (larger than 64 MiB)"},
+        // scripts
+        {"script-unknown-action", "{doc} --script {script} --registry {registry}", script("tab 1\nfly away\n"), 2,
+         "script:2: unknown action 'fly'"},
+        {"script-unterminated-text", "{doc} --script {script} --registry {registry}", script("set txtAngle \"45\n"), 2,
+         "script:1: unterminated text"},
+        {"script-is-a-folder", "{doc} --script {resources} --registry {registry}",
+         [](const Work& w) { fs::create_directories(w.resources()); }, 2, "resources: cannot be read (a folder)"},
+        {"script-is-endless", "{doc} --script /dev/zero --registry {registry}", none, 2,
+         "/dev/zero: cannot be read (not a regular file)"},
+        // registry files and values
+        {"registry-not-json", "{doc} --registry {registry}", registry("{\"HKEY_CURRENT_USER\": {"), 2,
+         "registry.json: line 1, column 24: syntax error"},
+        {"registry-number-value", "{doc} --registry {registry}", registry(R"({"HKEY_CURRENT_USER": {"K": {"Top": 12}}})"), 2,
+         "a value must be a string"},
+        {"registry-position-binary", "{doc} --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.script(), "click cmdCancel\n");
+             Write(w.registry(), R"({"HKEY_CURRENT_USER": {"Software\\Tessaly\\Applications\\Planform.Application\\PrefSets\\SymbolBehaviors": {"Top": {"type": 3, "hex": "ffff"}, "Left": {"type": 4, "hex": "01"}}}})");
+         },
+         0, "", "\"procedure\":\"MRegistry::GetRegistryValueString()\""},
+        {"registry-cannot-be-written", "{doc} --script {script} --registry {dir}/no-folder/registry.json",
+         script("click cmdCancel\n"), 2, "registry file " /* then the path */},
+        // resource libraries
+        {"library-truncated", "{doc} --script {script} --registry {registry} --resources {resources}",
+         [](const Work& w) {
+             Write(w.script(), "click cmdCancel\n");
+             Library([](std::string& b) { b.resize(b.size() / 2); })(w);
+         },
+         0, "", "Failed to Load tslGlyphwork_<>.dll Resource Lib"},
+        {"library-garbage", "{doc} --script {script} --registry {registry} --resources {resources}",
+         [](const Work& w) {
+             Write(w.script(), "click cmdCancel\n");
+             Library([](std::string& b) { b.assign(4096, '\xA5'); })(w);
+         },
+         0, "", "Failed to Load tslGlyphwork_<>.dll Resource Lib"},
+        {"library-damaged-resource-tree", "{doc} --script {script} --registry {registry} --resources {resources}",
+         [](const Work& w) {
+             Write(w.script(), "dump\nclick cmdCancel\n");
+             Library([](std::string& b) {
+                 const std::size_t at = ResourceData(b);
+                 for (std::size_t i = at; i < at + 256 && i < b.size(); ++i) b[i] = '\xFF';
+             })(w);
+         },
+         0, "", "\"event\":\"dump\""},
+        // arguments
+        {"fail-at-beyond-range", "{doc} --fail-at 99999999999", none, 2, "--fail-at takes"},
+        {"fail-at-trailing-junk", "{doc} --fail-at 3x", none, 2, "--fail-at takes"},
+        {"fail-at-success-code", "{doc} --fail-at 3:00000001", none, 2, "is not a failure HRESULT"},
+        {"fail-at-hresult-junk", "{doc} --fail-at 3:8000400G", none, 2, "--fail-at takes an HRESULT"},
+        {"locale-negative", "{doc} --locale -1", none, 2, "--locale"},
+        {"locale-beyond-32-bits", "{doc} --locale 4294967296", none, 2, "--locale takes a locale identifier"},
+        {"document-missing-argument", "--registry {registry}", none, 2, "DOCUMENT is required"},
+        {"no-document-needs-no-document-argument", "--no-document --registry {registry}", none, 0, "", "\"written\":false"},
+        {"log-names-the-document", "{doc} --log {doc}", none, 2, "doc.sym is the document"},
+        {"log-names-the-script", "{doc} --script {script} --log {script}", script("click cmdOK\n"), 2, "is the script"},
+        {"log-names-the-document-through-a-link", "{doc} --log {dir}/link",
+         [](const Work& w) { fs::create_symlink(w.document(), w.dir / "link"); }, 2, "is the document"},
+        {"out-names-the-registry", "{doc} --registry {registry} --out {registry}", registry("{}"), 2, "is the registry file"},
+        {"registry-names-the-script", "{doc} --script {script} --registry {script}", script("click cmdOK\n"), 2,
+         "is the script"},
+        {"log-cannot-be-written", "{doc} --script {script} --log /dev/full", script("dump\nclick cmdCancel\n"), 2,
+         "/dev/full: the session log cannot be written"},
+        {"out-not-a-regular-file", "{doc} --script {script} --registry {registry} --out /dev/null", script(kChangingScript), 2,
+         "/dev/null: cannot be written (not a regular file)", "\"written\":false"},
+        {"document-read-only", "{doc} --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::permissions(w.document(), fs::perms::owner_read | fs::perms::group_read);
+         },
+         2, "doc.sym: cannot be written (the file is read-only)", "\"written\":false"},
+    };
+    return cases;
+}
+
+std::string Replaced(std::string text, const Work& w) {
+    const std::pair<const char*, std::string> names[] = {
+        {"{doc}", w.document().string()},   {"{script}", w.script().string()}, {"{registry}", w.registry().string()},
+        {"{resources}", w.resources().string()}, {"{dir}", w.dir.string()},
+    };
+    for (const auto& [name, value] : names)
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::string(name).size(), value);
+    return text;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class BadInput : public testing::TestWithParam<Case> {};
+
+TEST_P(BadInput, IsToldAndLosesNothing) {
+    const Case& c = GetParam();
+    Work w{fs::temp_directory_path() / ("symprops-bad-" + std::string(c.name) + "-" + std::to_string(::getpid()))};
+    fs::remove_all(w.dir);
+    fs::create_directories(w.dir);
+    Write(w.document(), kDocument);
+    c.setup(w);
+    const std::string before = Read(w.document());
+
+    // timeout: a read that waits for a writer would hang here.
+    const std::string command = "cd " + w.dir.string() + " && timeout 60 " + SYMPROPS_BIN_DIR "/symprops run " +
+                                Replaced(c.args, w) + " >out 2>err";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string err = Read(w.dir / "err"), out = Read(w.dir / "out");
+
+    EXPECT_EQ(status, c.status) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << "standard error: " << err;
+    if (c.message.empty()) EXPECT_EQ(err, "");
+    if (!c.logHas.empty()) EXPECT_NE(out.find(c.logHas), std::string::npos) << out;
+    EXPECT_EQ(Read(w.document()), before) << "the document changed";
+    fs::permissions(w.dir, fs::perms::all);
+    fs::remove_all(w.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInputs, BadInput, testing::ValuesIn(Cases()), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == '-') ch = '_';
+    return name;
+});
+
+}  // namespace
