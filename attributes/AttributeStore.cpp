@@ -221,14 +221,18 @@ void AttributePage::WriteCustomProperties() {
 
         // How many stored attributes carry each name, read once.
         std::unordered_map<std::string, int> stored;
-        if (!written.empty() || !unwritten.empty()) {
+        bool indexed = false;
+        const auto indexStore = [&] {
+            if (indexed) return;
             const std::vector<Ref<Attribute>> items = store.Enumerate();
             stored.reserve(items.size());
             for (const Ref<Attribute>& attribute : items) {
                 if (!attribute) base::Raise(base::kObjectNotSet);
                 ++stored[attribute->Name()];
             }
-        }
+            indexed = true;
+        };
+        if (!written.empty() || !unwritten.empty()) indexStore();
         // Clear the way, so that the rows end up in list order after whatever
         // the store keeps.
         for (const Written& row : written) {
@@ -246,15 +250,21 @@ void AttributePage::WriteCustomProperties() {
         if (!sets) return;
         Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
         if (!set) return;
-        for (int i = set->Count(); i >= 1; --i) {
+        const int count = set->Count();
+        if (count > 0) indexStore();
+        for (int i = count; i >= 1; --i) {
             Ref<DefinitionAttribute> attribute = set->Item(i);
             if (!attribute) base::Raise(base::kObjectNotSet);
             const std::string name = attribute->Name();
             // Behaviour attributes move as they are stored; so does one of a
-            // type the list could not write, unless the user deleted its row
-            // or the store already holds that name.
-            if (IsBehaviorName(name) || (unwritten.count(name) && !stored.count(name)))
+            // type the list could not write, unless the user deleted its row.
+            // Neither is added where the store already holds that name: a
+            // move that failed after its Add is not stored twice by the next
+            // Apply, and the store's attribute is the one in effect anyway.
+            if ((IsBehaviorName(name) || unwritten.count(name)) && !stored.count(name)) {
                 store.Add(name, attribute->Value());
+                stored[name] = 1;
+            }
             set->Remove(name);
         }
     });

@@ -233,8 +233,19 @@ void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row)
         symDefParams.at(static_cast<std::size_t>(row - 1)) = std::move(entry);
 }
 
+void ParameterPage::RebindRows() {
+    Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
+    if (!parameters) return;
+    const FirstParameterByTarget stored(*parameters);
+    const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
+    for (int r = 1; r <= rows; ++r) {
+        const Ref<DimensionOrVariable> target = RowObject(r);
+        symDefParams[static_cast<std::size_t>(r - 1)] = target ? stored.Of(*target) : nullptr;
+    }
+}
+
 void ParameterPage::ApplySymbolParameters() {
-    Guard(procedure::ApplySymbolParameters, [&] {
+    const bool applied = Guard(procedure::ApplySymbolParameters, [&] {
         Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
         forms::Grid& grid = mfgSymParameters;
@@ -278,6 +289,16 @@ void ParameterPage::ApplySymbolParameters() {
             if (j != 0) parameters->Remove(j);
         }
     });
+    // A failure half-way leaves the collection part changed and some rows'
+    // bindings already reset: the rows are bound to what it now holds, so
+    // that the next Apply finishes the job instead of finding nothing to do.
+    // The failure is reported already; one of the rebinding is not told
+    // again (the rows then keep what they had).
+    if (applied) return;
+    try {
+        RebindRows();
+    } catch (...) {
+    }
 }
 
 // ------------------------------------------------------------- clean-up

@@ -69,6 +69,8 @@ private:
     // Binds row `row` to the last entry named as its column 4 that names
     // the row's object.
     void RebindByName(SymbolParameterCollection& parameters, int row);
+    // Binds every row afresh to the first stored parameter of its target.
+    void RebindRows();
 };
 
 }  // namespace command

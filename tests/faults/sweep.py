@@ -126,14 +126,7 @@ READ_AND_WRITE_BACK = (
 # Faults of a page that the sweep shows and that are not mended yet, by case
 # and the procedure that reported the injected failure, with why. Listed at
 # every run, never dropped silently.
-KNOWN = {
-    ("parameters-rename-clear-and-move", "ApplySymbolParameters"):
-        "a failed ApplySymbolParameters leaves the collection half-changed and its row bindings stale; "
-        "OK's Apply then finds nothing edited and saves the half-changed collection",
-    ("attributes-store-and-symbolattr", "Attributes WriteCustomProperties()"):
-        "a failed move of a SymbolAttr \"_\" attribute into the store is moved again by the next Apply, "
-        "which stores it twice",
-}
+KNOWN = {}
 
 DEFINITION_DEFAULTS = {"allowRotationByRelationships": False, "honorLayerDisplay": False, "helpFile": "",
                        "helpContext": 0, "automaticIcon": True, "iconBitmaps": None, "iconFromSheet": False,
