@@ -307,10 +307,7 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
         case Prop::Geometry:
             Place(item);
             if (c.GetKind() == Kind::TabStrip) FitTabRows();
-            if (c.GetKind() == Kind::Grid) {
-                item.colWidths.clear();
-                InvalidateRect(item.hwnd, nullptr, TRUE);
-            }
+            if (c.GetKind() == Kind::Grid) GridWindow{item.hwnd}.Refresh();
             break;
         case Prop::Font:
             ApplyFont(item);
@@ -451,10 +448,7 @@ void Win32View::Flush() {
             if (!item->dirty) continue;
             item->dirty = false;
             if (item->control.GetKind() == forms::Kind::ListView) WriteList(item->list(), ReportList{{item->hwnd}}, ppi_);
-            else {
-                item->colWidths.clear();
-                GridWindow{item->hwnd}.Refresh();
-            }
+            else GridWindow{item->hwnd}.Refresh();
         }
         --writing_;
     }

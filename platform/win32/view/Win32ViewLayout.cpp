@@ -43,7 +43,6 @@ void Win32View::ApplyFont(Item& item) {
     HFONT font = FontFor(item.control.GetFont());
     Window{item.hwnd}.SetFont(font);
     if (item.control.GetKind() == forms::Kind::ComboBox && item.edit) Window{item.edit}.SetFont(font);
-    item.colWidths.clear();
 }
 
 void Win32View::PlaceForm() {

@@ -74,19 +74,7 @@ struct Win32View::Item : GridSource, forms::ListGeometry {
     int Cols() override { return grid().Cols(); }
     int FixedRows() override { return grid().fixedRows; }
     int FixedCols() override { return grid().fixedCols; }
-    // The model's width, or what the heading in the fixed rows needs.
-    int ColWidth(int col) override {
-        const auto at = static_cast<std::size_t>(col);
-        if (colWidths.size() != static_cast<std::size_t>(Cols())) colWidths.assign(static_cast<std::size_t>(Cols()), -1);
-        if (colWidths[at] < 0) {
-            int width = Px(grid().colWidths.at(at));
-            for (int r = 0; r < FixedRows() && r < Rows(); ++r)
-                width = std::max<int>(width, TextSize(hwnd, Text(r, col), DT_NOPREFIX).cx + Px(120));
-            colWidths[at] = width;
-        }
-        return colWidths[at];
-    }
-    std::vector<int> colWidths;  // pixels, -1 until measured; cleared with each change
+    int ColWidth(int col) override { return Px(grid().colWidths.at(static_cast<std::size_t>(col))); }
     std::wstring Text(int row, int col) override { return Wide(grid().TextMatrix(row, col)); }
     COLORREF BackColor(int row, int col) override {
         const std::uint32_t c = grid().CellBackColorAt(row, col);

@@ -14,6 +14,7 @@
 #include "platform/win32/Com.h"
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/view/ControlWindows.h"
+#include "platform/win32/view/GridWindow.h"
 #include "platform/win32/view/Win32View.h"
 #include "platform/win32/view/WindowClasses.h"
 #include "session/HeadlessUi.h"
@@ -40,8 +41,11 @@ constexpr char kDocument[] = R"({
                   {"name": "Finish", "type": 8, "value": "Matt"},
                   {"name": "Maker", "type": 8, "value": "Tessaly"} ],
   "symbolDefinition": {"standardActions": {"3": "Door.Swing"},
-                       "customActions": [ {"name": "Open", "progId": "Door.Open"} ]},
-  "dimensions": [ {"id": "d1", "name": "Dim1", "constraint": true, "dimensionType": 1, "value": 0.025, "formula": ""} ]
+                       "customActions": [ {"name": "Open", "progId": "Door.Open"} ],
+                       "symbolParameters": [ {"name": "Swing", "target": "d2"} ]},
+  "dimensions": [ {"id": "d1", "name": "Dim1", "constraint": true, "dimensionType": 1, "value": 0.025, "formula": ""},
+                  {"id": "d2", "name": "Leaf", "constraint": false, "dimensionType": 2, "value": 1.5, "formula": "Dim1*2"} ],
+  "variables": [ {"id": "v1", "name": "x", "unitsType": 1, "value": 2.5, "formula": "Dim1*2"} ]
 })";
 
 std::wstring ExeFolder() {
@@ -133,6 +137,26 @@ SIZE Measured(HWND hwnd, const std::wstring& text) {
     return {r.right - r.left, std::max<LONG>(r.bottom - r.top, metrics.tmHeight)};
 }
 
+// The headings of a grid that its cells or its client edge cut, "" when
+// every one reads whole: a heading scrolled out of view is cut too.
+std::string GridHeadingClipping(HWND hwnd, const forms::Grid& grid) {
+    using platform::win32::view::GridWindow;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    std::string problem;
+    for (int row = 0; row < grid.fixedRows && row < grid.Rows(); ++row)
+        for (int col = 0; col < grid.Cols(); ++col) {
+            const std::string& heading = grid.TextMatrix(row, col);
+            if (heading.empty()) continue;
+            const RECT cell = GridWindow{hwnd}.CellRect(row, col);
+            const LONG end = cell.left + GridWindow::kTextMargin + Measured(hwnd, Wide(heading)).cx + GridWindow::kTextMargin;
+            if (IsRectEmpty(&cell) || end > std::min(cell.right, client.right))
+                problem += "heading \"" + heading + "\" needs up to x " + std::to_string(end) + ", its cell ends at " +
+                           std::to_string(cell.right) + ", the client at " + std::to_string(client.right) + "; ";
+        }
+    return problem;
+}
+
 // What is cut off of the control's text, "" when it all shows.
 std::string Clipping(HWND hwnd) {
     const std::wstring cls = ClassOf(hwnd);
@@ -217,8 +241,12 @@ TEST(RealDialog, NoTextIsClippedOrCoveredOnAnyPage) {
         Settle(view);
         for (int tab = 1; tab <= 7; ++tab) {
             ShowTab(dialog, view, tab);
-            for (forms::Control* c : ShownControls(dialog, view))
+            for (forms::Control* c : ShownControls(dialog, view)) {
                 EXPECT_EQ(Clipping(view.ControlWindow(*c)), "") << Group() << " tab " << tab << ": " << c->Name();
+                if (auto* grid = dynamic_cast<forms::Grid*>(c)) {
+                    EXPECT_EQ(GridHeadingClipping(view.ControlWindow(*c), *grid), "") << Group() << " tab " << tab << ": " << c->Name();
+                }
+            }
             // Nothing shown covers another control beside it.
             const auto shown = ShownControls(dialog, view);
             for (std::size_t i = 0; i < shown.size(); ++i)
