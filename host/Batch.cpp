@@ -89,22 +89,43 @@ fs::path Resolved(const fs::path& path) {
     return ec ? fs::absolute(path, ec).lexically_normal() : resolved;
 }
 
+// Resolved, with each folder resolved once: a library of thousands of files
+// in one folder costs one look at each file (is it a link?) instead of a walk
+// along its whole path before anything runs.
+class Resolver {
+public:
+    fs::path operator()(const fs::path& path) {
+        const fs::path name = path.filename();
+        std::error_code ec;
+        if (name.empty() || name == "." || name == ".." || fs::is_symlink(fs::symlink_status(path, ec)))
+            return Resolved(path);
+        const fs::path parent = path.parent_path();
+        auto [place, fresh] = folders_.try_emplace(Utf8Of(parent));
+        if (fresh) place->second = Resolved(parent.empty() ? fs::path(".") : parent);
+        return place->second / name;
+    }
+
+private:
+    std::map<std::string, fs::path> folders_;
+};
+
 // Where each document's saved copy or log goes: <folder>/<file name><suffix>.
 // Two documents of one name, or a place that is an input itself, are refused
 // before anything runs.
 std::vector<std::string> OutputsIn(const std::string& option, const std::string& path, const std::string& suffix,
-                                   const std::vector<std::string>& documents, const std::set<fs::path>& inputs) {
+                                   const std::vector<std::string>& documents, const std::set<std::string>& inputs,
+                                   Resolver& resolved) {
     const fs::path folder = OutputFolder(option, path);
-    std::map<fs::path, std::string> taken;
+    std::map<std::string, std::string> taken;  // file names: compared as text, the folder is one
     std::vector<std::string> outputs;
     for (const std::string& document : documents) {
         fs::path name = PathOf(document).filename();
         name += suffix;
         const fs::path output = folder / name;
-        const auto [place, fresh] = taken.emplace(name, document);
+        const auto [place, fresh] = taken.emplace(Utf8Of(name), document);
         if (!fresh)
             throw BadArgument(place->second + " and " + document + " would both be written to " + Utf8Of(output));
-        if (inputs.count(Resolved(output)))
+        if (inputs.count(Utf8Of(resolved(output))))
             throw BadArgument(option + " " + path + ": " + Utf8Of(output) + " is an input of the batch");
         outputs.push_back(Utf8Of(output));
     }
@@ -202,12 +223,13 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     std::unique_ptr<LockedRegistry> registry;
     try {
         documents = Documents(options.documents);
-        std::set<fs::path> inputs;
-        for (const std::string& document : documents) inputs.insert(Resolved(PathOf(document)));
-        if (options.script) inputs.insert(Resolved(PathOf(*options.script)));
-        if (options.registry) inputs.insert(Resolved(PathOf(*options.registry)));
-        if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs);
-        if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs);
+        Resolver resolved;
+        std::set<std::string> inputs;  // resolved paths, compared as text
+        for (const std::string& document : documents) inputs.insert(Utf8Of(resolved(PathOf(document))));
+        if (options.script) inputs.insert(Utf8Of(resolved(PathOf(*options.script))));
+        if (options.registry) inputs.insert(Utf8Of(resolved(PathOf(*options.registry))));
+        if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, resolved);
+        if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, resolved);
         // A script that does not parse fails every session alike: said once.
         if (options.script) session::LoadScript(*options.script);
         if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry);

@@ -133,11 +133,18 @@ TEST_F(Batch, RefusesABatchThatWouldOverwriteAnInputOrWriteOneFileTwice) {
     const fs::path twin = work_ / "twin";
     fs::create_directories(twin);
     fs::copy_file(kExamples / "Door.sym", twin / "a.sym");
+    // Reached through links: a folder that is the library, an output that is a document.
+    fs::create_directory_symlink(library_, work_ / "shelf");
+    fs::create_directories(work_ / "linked");
+    fs::create_symlink(library_ / "c.sym", work_ / "linked" / "a.sym");
     const struct {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {{a, d, "--out", library_.string()}, "is an input of the batch"},
+        {{a, d, "--out", (work_ / "shelf").string()}, "is an input of the batch"},
+        {{(work_ / "shelf").string(), "--out", library_.string()}, "is an input of the batch"},
+        {{a, (library_ / "c.sym").string(), "--out", (work_ / "linked").string()}, "is an input of the batch"},
         {{a, (twin / "a.sym").string(), "--out", (work_ / "o").string()}, "would both be written to"},
         {{a, d, "--out", (work_ / "file").string()}, "not a folder"},
         {{(work_ / "empty").string()}, "empty: cannot be read (a folder), and it holds no symbol documents"},
