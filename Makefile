@@ -46,14 +46,14 @@ build: deps $(NATIVE)/build.ninja
 run: mingw
 	@sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
 
-# Every test: the native ones, the Windows ones under Wine (in a virtual
-# display when there is none), then the native ones again under the
-# address and undefined-behaviour sanitizers, with the fault sweep and the
-# fuzz targets over their corpora.
-test: build mingw asan-build
-	ctest --preset native -j $(JOBS)
-	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
+# Every test: the native ones under the address and undefined-behaviour
+# sanitizers, with the fault sweep and the fuzz targets over their corpora,
+# then the Windows ones under Wine (in a virtual display when there is
+# none). Two builds, not three: the plain native tree (`make build`) runs
+# the same tests without the sanitizers, and is left to `make bench`.
+test: mingw asan-build
 	ctest --preset native-asan -j $(JOBS)
+	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
 # The table of whole sessions (bench/SessionBench.cpp), optimised
 # (RelWithDebInfo: -O2); the other bench_* programs run by hand.

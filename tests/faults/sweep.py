@@ -17,6 +17,9 @@ it gives, then once for every call k from 1 to that number. Each run must:
   cut in the middle; and the summary's `written` says what happened.
 
 Prints the number of runs and every broken rule; exits 1 if there was one.
+Under Wine, a run that ends with a status other than 0 or 2 (seen once, on
+a loaded machine, with nothing on standard error) is run once more and
+judged by the second run; both are printed.
 """
 import argparse
 import concurrent.futures
@@ -212,6 +215,7 @@ def main():
     runs = 0
     failures = []
     known = []
+    unsteady = []
     try:
         for name in names:
             case = os.path.join(cases_dir, name)
@@ -234,6 +238,15 @@ def main():
                 work = os.path.join(root, name, str(k))
                 status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
                 shutil.rmtree(work, ignore_errors=True)
+                if options.wine and status not in (0, 2):
+                    # Wine itself, not the session, now and then ends a run
+                    # under a loaded machine: run once more, and say so.
+                    first = "status %d, %s, last log line %s" % (
+                        status, "standard error: " + stderr.strip()[:200] if stderr.strip() else "nothing on standard error",
+                        json.dumps(lines[-1])[:200] if lines else "none")
+                    status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
+                    shutil.rmtree(work, ignore_errors=True)
+                    unsteady.append("%s --fail-at %d: %s; run again: status %d" % (name, k, first, status))
                 marker = "Injected failure of host call %d " % k
                 problems_by[k] = [l.get("procedure", "") for l in lines
                                   if l.get("event") in ("report", "unreported") and marker in json.dumps(l)]
@@ -258,6 +271,8 @@ def main():
         print("  " + f)
     for k in known:
         print("  known: " + k)
+    for u in unsteady:
+        print("  run again under Wine: " + u)
     return 1 if failures else 0
 
 
