@@ -38,7 +38,7 @@ set txtValue "bench value"
 click cmdAttrAdd
 tab 3
 cell mfgSymParameters 1 1
-select cboSymParameter Left
+click cmdRemoveParameter
 tab 4
 set txtOnDrop Bench.Drop
 tab 5
