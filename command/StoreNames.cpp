@@ -1,0 +1,87 @@
+// The behaviour store's names as the session last read them. Each Add and
+// Remove made through here is followed in place, so the pages that read
+// the store after the first (the attributes tab, the pending deletions,
+// the write's clear-the-way step, the behaviours' removal pass) read no
+// name again. A host call that fails leaves the names unknown: whether it
+// took effect is not known, and the next reader reads the store afresh.
+#include "command/StoreNames.h"
+
+#include <algorithm>
+
+namespace command {
+
+void StoreNames::Forget() {
+    known_ = false;
+    names_.clear();
+    liveMarks_.clear();
+    tree_.clear();
+    slotsOf_.clear();
+    live_ = 0;
+}
+
+void StoreNames::Ensure(AttributeSet& store) {
+    if (known_) return;
+    Walk(store.Enumerate(), [](const Ref<Attribute>&, const std::string&) {});
+}
+
+int StoreNames::CountOf(const std::string& name) const {
+    const auto it = slotsOf_.find(name);
+    return it == slotsOf_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value) {
+    const bool follow = known_ && CountOf(name) == 0;
+    known_ = false;
+    store.Add(name, value);
+    if (!follow) return Forget();
+    Append(name);
+    known_ = true;
+}
+
+void StoreNames::Remove(AttributeSet& store, const std::string& name) {
+    const int held = known_ ? CountOf(name) : -1;
+    known_ = false;
+    store.Remove(name);
+    if (held < 0 || held > 1) return Forget();
+    if (held == 1) Drop(slotsOf_.at(name).front());
+    known_ = true;  // an absent name changes nothing
+}
+
+void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
+    if (!known_ || slot >= names_.size() || !liveMarks_[slot]) base::Raise(base::kInvalidProcedureCall);
+    known_ = false;
+    store.RemoveAt(LiveUpTo(slot + 1));
+    Drop(slot);
+    known_ = true;
+}
+
+void StoreNames::Append(std::string name) {
+    if (tree_.empty()) tree_.push_back(0);
+    const std::size_t slot = names_.size();
+    const std::size_t index = slot + 1;
+    // The new node covers (index - lowbit, index]: the live ones before it
+    // in that range, and itself.
+    tree_.push_back(LiveUpTo(index - 1) - LiveUpTo(index - (index & (~index + 1))) + 1);
+    slotsOf_[name].push_back(slot);
+    names_.push_back(std::move(name));
+    liveMarks_.push_back(true);
+    ++live_;
+}
+
+void StoreNames::Drop(std::size_t slot) {
+    liveMarks_[slot] = false;
+    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    --live_;
+    auto named = slotsOf_.find(names_[slot]);
+    auto& slots = named->second;
+    slots.erase(std::find(slots.begin(), slots.end(), slot));
+    if (slots.empty()) slotsOf_.erase(named);
+}
+
+int StoreNames::LiveUpTo(std::size_t slots) const {
+    int n = 0;
+    for (std::size_t i = slots; i > 0; i -= i & (~i + 1)) n += tree_[i];
+    return n;
+}
+
+}  // namespace command
