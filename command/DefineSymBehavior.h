@@ -81,6 +81,8 @@ public:
     void Form_QueryUnload(int& cancel, int unloadMode);
     void HideTheForm();
     void SavePosition();
+    // Drops what the pages keep of the stored symbol to spare reading it again.
+    void ForgetWhatWasRead();
 
     // ----------------------------------------------------- frame (command/)
     void tabSymBehavior_Click();

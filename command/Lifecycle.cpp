@@ -248,6 +248,16 @@ void DefineSymBehavior::cmdApply_Click() {
         applyRunning = false;
     });
     lastApplyFailed = ReportCount() != before;
+    // What the pages know of the stored symbol is kept exact through their
+    // own writes; after a failure the next Apply reads it afresh all the same.
+    if (lastApplyFailed) ForgetWhatWasRead();
+}
+
+void DefineSymBehavior::ForgetWhatWasRead() {
+    storeNames.Forget();
+    attributes.symbolAttrNames.reset();
+    parameters.ForgetWhatWasRead();
+    customActions.storedList.reset();
 }
 
 bool DefineSymBehavior::DocumentMayBeSaved() const {
