@@ -6,8 +6,6 @@
 // took effect is not known, and the next reader reads the store afresh.
 #include "command/StoreNames.h"
 
-#include <algorithm>
-
 namespace command {
 
 void StoreNames::Forget() {
@@ -15,7 +13,8 @@ void StoreNames::Forget() {
     names_.clear();
     liveMarks_.clear();
     tree_.clear();
-    slotsOf_.clear();
+    byName_.clear();
+    nextNamed_.clear();
     live_ = 0;
 }
 
@@ -25,8 +24,8 @@ void StoreNames::Ensure(AttributeSet& store) {
 }
 
 int StoreNames::CountOf(const std::string& name) const {
-    const auto it = slotsOf_.find(name);
-    return it == slotsOf_.end() ? 0 : static_cast<int>(it->second.size());
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? 0 : it->second.live;
 }
 
 void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value) {
@@ -43,7 +42,7 @@ void StoreNames::Remove(AttributeSet& store, const std::string& name) {
     known_ = false;
     store.Remove(name);
     if (held < 0 || held > 1) return Forget();
-    if (held == 1) Drop(slotsOf_.at(name).front());
+    if (held == 1) Drop(FirstLive(byName_.at(name)));
     known_ = true;  // an absent name changes nothing
 }
 
@@ -62,7 +61,13 @@ void StoreNames::Append(std::string name) {
     // The new node covers (index - lowbit, index]: the live ones before it
     // in that range, and itself.
     tree_.push_back(LiveUpTo(index - 1) - LiveUpTo(index - (index & (~index + 1))) + 1);
-    slotsOf_[name].push_back(slot);
+    auto [named, made] = byName_.try_emplace(name, Named{slot, slot, 0});
+    if (!made) {
+        nextNamed_[named->second.last] = slot;
+        named->second.last = slot;
+    }
+    ++named->second.live;
+    nextNamed_.push_back(kNoSlot);
     names_.push_back(std::move(name));
     liveMarks_.push_back(true);
     ++live_;
@@ -72,10 +77,16 @@ void StoreNames::Drop(std::size_t slot) {
     liveMarks_[slot] = false;
     for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
     --live_;
-    auto named = slotsOf_.find(names_[slot]);
-    auto& slots = named->second;
-    slots.erase(std::find(slots.begin(), slots.end(), slot));
-    if (slots.empty()) slotsOf_.erase(named);
+    --byName_.at(names_[slot]).live;
+}
+
+// A removed slot stays in its name's chain; the name's first slot is moved
+// past it for good, so each is passed over once.
+std::size_t StoreNames::FirstLive(Named& named) const {
+    std::size_t slot = named.first;
+    while (slot != kNoSlot && !liveMarks_[slot]) slot = nextNamed_[slot];
+    if (slot != kNoSlot) named.first = slot;
+    return slot;
 }
 
 int StoreNames::LiveUpTo(std::size_t slots) const {

@@ -45,8 +45,17 @@ public:
     void RemoveSlot(AttributeSet& store, std::size_t slot);
 
 private:
+    // Each name's first and last slot and how many of its slots are live;
+    // the slots of one name are chained in order.
+    struct Named {
+        std::size_t first, last;
+        int live;
+    };
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
     void Append(std::string name);
     void Drop(std::size_t slot);
+    std::size_t FirstLive(Named& named) const;
     int LiveUpTo(std::size_t slots) const;
 
     bool known_ = false;
@@ -55,7 +64,8 @@ private:
     std::vector<std::string> names_;
     std::vector<bool> liveMarks_;
     std::vector<int> tree_;
-    std::unordered_map<std::string, std::vector<std::size_t>> slotsOf_;  // live slots of each name, in order
+    std::unordered_map<std::string, Named> byName_;
+    std::vector<std::size_t> nextNamed_;
     int live_ = 0;
 };
 
