@@ -375,12 +375,13 @@ void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters)
     known.swap(targetless_);
     const int count = parameters.Count();
     if (known && known->size() == static_cast<std::size_t>(count)) {
+        std::size_t removed = 0;
         for (int position = count; position >= 1; --position) {
             if (!(*known)[static_cast<std::size_t>(position - 1)]) continue;
             parameters.Remove(position);
-            known->erase(known->begin() + (position - 1));
+            ++removed;
         }
-        targetless_ = std::move(known);
+        targetless_.emplace(known->size() - removed, false);  // every one left has its target
         return;
     }
     for (int position = count; position >= 1; --position) {
