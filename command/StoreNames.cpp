@@ -37,6 +37,16 @@ void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant
     known_ = true;
 }
 
+void StoreNames::Reserve(std::size_t names) {
+    // Room for the session to write every attribute back once.
+    const std::size_t room = 2 * names + 64;
+    names_.reserve(room);
+    liveMarks_.reserve(room);
+    nextNamed_.reserve(room);
+    tree_.reserve(room + 1);
+    byName_.reserve(names);
+}
+
 void StoreNames::Remove(AttributeSet& store, const std::string& name) {
     const int held = known_ ? CountOf(name) : -1;
     known_ = false;
@@ -54,13 +64,15 @@ void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
     known_ = true;
 }
 
-void StoreNames::Append(std::string name) {
+void StoreNames::Append(const std::string& name) {
     if (tree_.empty()) tree_.push_back(0);
     const std::size_t slot = names_.size();
     const std::size_t index = slot + 1;
     // The new node covers (index - lowbit, index]: the live ones before it
-    // in that range, and itself.
-    tree_.push_back(LiveUpTo(index - 1) - LiveUpTo(index - (index & (~index + 1))) + 1);
+    // in that range, which are whole nodes below it, and itself.
+    int covered = 1;
+    for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
+    tree_.push_back(covered);
     auto [named, made] = byName_.try_emplace(name, Named{slot, slot, 0});
     if (!made) {
         nextNamed_[named->second.last] = slot;
@@ -68,7 +80,7 @@ void StoreNames::Append(std::string name) {
     }
     ++named->second.live;
     nextNamed_.push_back(kNoSlot);
-    names_.push_back(std::move(name));
+    names_.push_back(name);
     liveMarks_.push_back(true);
     ++live_;
 }

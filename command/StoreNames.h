@@ -53,7 +53,8 @@ private:
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
-    void Append(std::string name);
+    void Append(const std::string& name);
+    void Reserve(std::size_t names);
     void Drop(std::size_t slot);
     std::size_t FirstLive(Named& named) const;
     int LiveUpTo(std::size_t slots) const;
@@ -81,6 +82,7 @@ void StoreNames::Walk(const std::vector<Ref<Attribute>>& items, Visit&& visit) {
         return;
     }
     Forget();
+    Reserve(items.size());
     for (const Ref<Attribute>& attribute : items) {
         if (!attribute) base::Raise(base::kObjectNotSet);
         Append(attribute->Name());
