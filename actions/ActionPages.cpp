@@ -14,6 +14,7 @@
 #include "services/Resources.h"
 
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace command {
@@ -42,9 +43,14 @@ std::int16_t Int16(int value) {
 
 bool IsEFail(const base::Failure& failure) { return failure.number == base::kEFail; }
 
-struct StoredAction {
-    std::string name, progId;
-};
+using StoredAction = CustomActionsPage::StoredAction;
+
+bool NamesDiffer(const std::vector<StoredAction>& list) {
+    std::unordered_set<std::string> seen;
+    for (const StoredAction& action : list)
+        if (!seen.insert(action.name).second) return false;
+    return true;
+}
 
 // Empties the list of count entries the one way the host offers: by name,
 // first entry first.
@@ -193,19 +199,24 @@ void CustomActionsPage::InitializeGrid() {
 
 void CustomActionsPage::PopulateCustomActionsGrid() {
     listRead = false;
+    storedList.reset();
     Guard(procedure::PopulateCustomActionsGrid, [&] {
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         Ref<CustomActionCollection> list = definition ? definition->CustomActions() : nullptr;
+        std::vector<StoredAction> read;
         if (list) {
             const int count = list->Count();
             for (int i = 1; i <= count; ++i) {
                 const Ref<ActionCommand> action = list->Item(i);
                 if (!action) base::Raise(base::kObjectNotSet);
-                mfgCustomActions.SetTextMatrix(i, kNameColumn, action->Name());
-                mfgCustomActions.SetTextMatrix(i, kProgIdColumn, action->ProgId());
+                read.push_back({action->Name(), ""});
+                mfgCustomActions.SetTextMatrix(i, kNameColumn, read.back().name);
+                read.back().progId = action->ProgId();
+                mfgCustomActions.SetTextMatrix(i, kProgIdColumn, read.back().progId);
                 mfgCustomActions.AddItem("");
             }
         }
+        storedList = std::move(read);
         listRead = true;
     });
 }
@@ -222,21 +233,39 @@ void CustomActionsPage::CreateCustomActions() {
         }
         const std::int16_t lastRow = Int16(mfgCustomActions.Rows() - 1);
         // What is stored, so that a rebuild that fails half-way puts it back
-        // rather than leave the symbol with part of its list.
-        std::vector<StoredAction> stored;
+        // rather than leave the symbol with part of its list. Known from the
+        // reading or the last Apply while the list holds that many entries;
+        // with every name held once, each first entry's name is then known
+        // too, and emptying the list needs no reading.
+        std::optional<std::vector<StoredAction>> known;
+        known.swap(storedList);
         const std::int16_t count = Int16(list->Count());
-        for (std::int16_t i = 1; i <= count; ++i) {
-            const Ref<ActionCommand> action = list->Item(i);
-            if (!action) base::Raise(base::kObjectNotSet);
-            stored.push_back({action->Name(), action->ProgId()});
+        if (known && (known->size() != static_cast<std::size_t>(count) || !NamesDiffer(*known))) known.reset();
+        std::vector<StoredAction> stored;
+        if (known) {
+            stored = std::move(*known);
+        } else {
+            for (std::int16_t i = 1; i <= count; ++i) {
+                const Ref<ActionCommand> action = list->Item(i);
+                if (!action) base::Raise(base::kObjectNotSet);
+                stored.push_back({action->Name(), action->ProgId()});
+            }
         }
         try {
-            EmptyList(*list, count);
+            if (known) {
+                for (const StoredAction& action : stored) list->Remove(action.name);
+            } else {
+                EmptyList(*list, count);
+            }
+            std::vector<StoredAction> written;
             for (std::int16_t r = 1; r <= lastRow; ++r) {
                 const std::string& name = mfgCustomActions.TextMatrix(r, kNameColumn);
                 const std::string& progId = mfgCustomActions.TextMatrix(r, kProgIdColumn);
-                if (!name.empty() && !progId.empty()) list->Add(name, kCustomActionFlag, progId);
+                if (name.empty() || progId.empty()) continue;
+                list->Add(name, kCustomActionFlag, progId);
+                written.push_back({name, progId});
             }
+            storedList = std::move(written);
         } catch (...) {
             try {
                 EmptyList(*list, Int16(list->Count()));

@@ -3,6 +3,10 @@
 
 #include "command/Page.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace command {
 
 class StandardActionsPage : public PageBase {
@@ -54,6 +58,13 @@ public:
     // False until the stored list has been read whole: Apply then leaves the
     // stored list as it is rather than rebuild it from a partial grid.
     bool listRead = false;
+
+    struct StoredAction {
+        std::string name, progId;
+    };
+    // The stored list as the session read it or its last Apply wrote it;
+    // nothing while not known (before reading, after a failed Apply).
+    std::optional<std::vector<StoredAction>> storedList;
 
 private:
     // Copies the cells of the selection's end row into the two boxes.

@@ -51,6 +51,9 @@ public:
         Variant value;
     };
     std::unordered_map<std::string, InexactValue> inexactValues;
+    // The "SymbolAttr" set's names in its order, as the reading took them
+    // and the write has changed them since; nothing while not known.
+    std::optional<std::vector<std::string>> symbolAttrNames;
 
     // The store (AttributeStore.cpp).
     void ReadCustomProperties();

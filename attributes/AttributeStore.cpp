@@ -50,23 +50,13 @@ std::optional<std::int32_t> CanonicalInt32(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
-// Counts marked positions up to a position, in logarithmic time: the
-// pending deletions find where an attribute stands after earlier removals.
-class PositionCounter {
-public:
-    explicit PositionCounter(int size) : tree_(static_cast<std::size_t>(size) + 1, 0) {}
-    void Mark(int position) {
-        for (auto i = static_cast<std::size_t>(position); i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
-    }
-    int MarkedUpTo(int position) const {
-        int n = 0;
-        for (auto i = static_cast<std::size_t>(position); i > 0; i -= i & (~i + 1)) n += tree_[i];
-        return n;
-    }
-
-private:
-    std::vector<int> tree_;
-};
+bool AllDifferent(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> seen;
+    seen.reserve(names.size());
+    for (const std::string& name : names)
+        if (!seen.insert(name).second) return false;
+    return true;
+}
 
 // The display name of a stored type, or nothing for a type the list does
 // not know.
@@ -111,11 +101,10 @@ void AttributePage::ReadCustomProperties() {
 
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
-        for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
-            if (!attribute) base::Raise(base::kObjectNotSet);
-            const std::string name = attribute->Name();
-            if (!IsBehaviorName(name)) append(name, *attribute);
-        }
+        dialog.storeNames.Walk(dialog.symbolAttributes->Enumerate(),
+                               [&](const Ref<Attribute>& attribute, const std::string& name) {
+                                   if (!IsBehaviorName(name)) append(name, *attribute);
+                               });
 
         if (!dialog.hostApplication) return;
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
@@ -126,17 +115,20 @@ void AttributePage::ReadCustomProperties() {
         Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
         if (!set) base::Raise(base::kObjectNotSet);
         const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
-        if (items.empty()) return;
+        std::vector<std::string> setNames;
+        setNames.reserve(items.size());
         std::unordered_set<std::string> listed;
         listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
         for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
         for (const Ref<DefinitionAttribute>& attribute : items) {
             if (!attribute) base::Raise(base::kObjectNotSet);
-            const std::string name = attribute->Name();
+            setNames.push_back(attribute->Name());
+            const std::string& name = setNames.back();
             // The behaviour store's attribute wins over a same-named one here.
             if (IsBehaviorName(name) || !listed.insert(name).second) continue;
             append(name, *attribute);
         }
+        symbolAttrNames = std::move(setNames);
     });
 }
 
@@ -180,9 +172,9 @@ void AttributePage::WriteCustomProperties() {
         }
         // Without the localized texts (no resource library) the type names
         // are all alike, and a row's type text would no longer say its type.
-        const std::unordered_set<std::string> names = {typeNameText, typeNameDate, typeNameNumber, typeNameBoolean,
-                                                       typeNameCurrency};
-        if (names.size() != 5) {
+        const std::unordered_set<std::string> typeNames = {typeNameText, typeNameDate, typeNameNumber,
+                                                           typeNameBoolean, typeNameCurrency};
+        if (typeNames.size() != 5) {
             ReportOwnFailure(procedure::Attributes_WriteCustomProperties,
                              "The attribute type names are not all different, so the custom attributes are left as they are.");
             return;
@@ -219,17 +211,15 @@ void AttributePage::WriteCustomProperties() {
             }
         }
 
-        // How many stored attributes carry each name, read once.
+        // How many stored attributes carry each name, before anything changes.
+        StoreNames& names = dialog.storeNames;
         std::unordered_map<std::string, int> stored;
         bool indexed = false;
         const auto indexStore = [&] {
             if (indexed) return;
-            const std::vector<Ref<Attribute>> items = store.Enumerate();
-            stored.reserve(items.size());
-            for (const Ref<Attribute>& attribute : items) {
-                if (!attribute) base::Raise(base::kObjectNotSet);
-                ++stored[attribute->Name()];
-            }
+            names.Ensure(store);
+            stored.reserve(static_cast<std::size_t>(names.Count()));
+            names.ForEach([&](std::size_t, const std::string& name) { ++stored[name]; });
             indexed = true;
         };
         if (!written.empty() || !unwritten.empty()) indexStore();
@@ -238,9 +228,9 @@ void AttributePage::WriteCustomProperties() {
         for (const Written& row : written) {
             auto it = stored.find(*row.name);
             if (it == stored.end()) continue;
-            for (; it->second > 0; --it->second) store.Remove(*row.name);
+            for (; it->second > 0; --it->second) names.Remove(store, *row.name);
         }
-        for (const Written& row : written) store.Add(*row.name, row.value);
+        for (const Written& row : written) names.Add(store, *row.name, row.value);
 
         if (!dialog.hostApplication) return;
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
@@ -252,21 +242,33 @@ void AttributePage::WriteCustomProperties() {
         if (!set) return;
         const int count = set->Count();
         if (count > 0) indexStore();
+        // The set's names as the reading took them, while the set holds just
+        // them: each is then removed by a name it holds once, from the last,
+        // and only an attribute that moves need be taken from the set.
+        std::optional<std::vector<std::string>> known;
+        known.swap(symbolAttrNames);
+        if (known && (static_cast<int>(known->size()) != count || !AllDifferent(*known))) known.reset();
         for (int i = count; i >= 1; --i) {
-            Ref<DefinitionAttribute> attribute = set->Item(i);
-            if (!attribute) base::Raise(base::kObjectNotSet);
-            const std::string name = attribute->Name();
+            Ref<DefinitionAttribute> attribute;
+            const auto item = [&]() -> DefinitionAttribute& {
+                if (!attribute) attribute = set->Item(i);
+                if (!attribute) base::Raise(base::kObjectNotSet);
+                return *attribute;
+            };
+            const std::string name = known ? known->back() : item().Name();
             // Behaviour attributes move as they are stored; so does one of a
             // type the list could not write, unless the user deleted its row.
             // Neither is added where the store already holds that name: a
             // move that failed after its Add is not stored twice by the next
             // Apply, and the store's attribute is the one in effect anyway.
             if ((IsBehaviorName(name) || unwritten.count(name)) && !stored.count(name)) {
-                store.Add(name, attribute->Value());
+                names.Add(store, name, item().Value());
                 stored[name] = 1;
             }
             set->Remove(name);
+            if (known) known->pop_back();
         }
+        if (known) symbolAttrNames = std::move(known);
     });
 }
 
@@ -276,21 +278,17 @@ void AttributePage::ApplyPendingDeletions() {
     if (!pendingDeletions || pendingDeletions->empty()) return;
     if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
     AttributeSet& store = *dialog.symbolAttributes;
+    StoreNames& names = dialog.storeNames;
 
-    // Where each name stands, in store order, before anything is removed.
-    std::unordered_map<std::string, std::deque<int>> positions;
-    int count = 0;
-    for (const Ref<Attribute>& attribute : store.Enumerate()) {
-        if (!attribute) base::Raise(base::kObjectNotSet);
-        positions[base::ToLower(attribute->Name())].push_back(++count);
-    }
-    PositionCounter removed(count);
+    // Where each name stands, in store order, before anything is removed;
+    // the names follow each removal, so a slot stays the attribute's own.
+    names.Ensure(store);
+    std::unordered_map<std::string, std::deque<std::size_t>> slots;
+    names.ForEach([&](std::size_t slot, const std::string& name) { slots[base::ToLower(name)].push_back(slot); });
     while (!pendingDeletions->empty()) {
-        auto it = positions.find(base::ToLower(pendingDeletions->back()));
-        if (it != positions.end() && !it->second.empty()) {
-            const int original = it->second.front();
-            store.RemoveAt(original - removed.MarkedUpTo(original));
-            removed.Mark(original);
+        auto it = slots.find(base::ToLower(pendingDeletions->back()));
+        if (it != slots.end() && !it->second.empty()) {
+            names.RemoveSlot(store, it->second.front());
             it->second.pop_front();
         }
         pendingDeletions->pop_back();

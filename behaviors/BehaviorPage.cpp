@@ -45,6 +45,33 @@ bool IsBehaviorAttribute(const std::string& name) {
 
 int Checked(bool value) { return value ? 1 : 0; }
 
+// The removal pass: from the last attribute to the first, each one of the
+// vocabulary removed by its name. With the names known and each held once,
+// that removes exactly the vocabulary's attributes from the last to the
+// first, and nothing need be read; a vocabulary name held twice leaves to
+// the host which one goes, so the pass then reads the store as it goes.
+void RemoveBehaviorAttributes(AttributeSet& store, StoreNames& names) {
+    names.Ensure(store);
+    std::vector<std::string> found;
+    bool twice = false;
+    names.ForEachFromLast([&](std::size_t, const std::string& name) {
+        if (!IsBehaviorAttribute(name)) return;
+        found.push_back(name);
+        twice = twice || names.CountOf(name) > 1;
+    });
+    if (!twice) {
+        for (const std::string& name : found) names.Remove(store, name);
+        return;
+    }
+    names.Forget();
+    for (int n = store.Count(); n >= 1; --n) {
+        Ref<Attribute> item = store.Item(n);
+        if (!item) base::Raise(base::kObjectNotSet);
+        const std::string name = item->Name();
+        if (IsBehaviorAttribute(name)) store.Remove(name);
+    }
+}
+
 }  // namespace
 
 BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
@@ -199,10 +226,9 @@ void BehaviorPage::ReadSymbolBehaviors() {
 
         bool canMirrorPresent = false;
         shownAngle_.clear();
-        for (const Ref<Attribute>& attribute : dialog.symbolAttributes->Enumerate()) {
-            if (!attribute) base::Raise(base::kObjectNotSet);
-            const std::string name = attribute->Name();
-            if (!IsBehaviorAttribute(name)) continue;
+        dialog.storeNames.Walk(dialog.symbolAttributes->Enumerate(), [&](const Ref<Attribute>& attribute,
+                                                                          const std::string& name) {
+            if (!IsBehaviorAttribute(name)) return;
             const Variant value = attribute->Value();
             if (name == "_CanMirror") canMirrorPresent = true;
             // A value that does not convert is reported and passed over, so
@@ -239,7 +265,7 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     else optBottom.SetValue(true);
                 }
             });
-        }
+        });
 
         if (chkAlignParallel.Value() == 1) {
             chkMirror.SetEnabled(true);
@@ -258,44 +284,41 @@ void BehaviorPage::SetSymbolBehaviors() {
         // leaves every stored behaviour as it was.
         const double angle = platform::Locale().TextToDouble(txtAngle.Text());
 
-        for (int n = dialog.symbolAttributes->Count(); n >= 1; --n) {
-            Ref<Attribute> item = dialog.symbolAttributes->Item(n);
-            if (!item) base::Raise(base::kObjectNotSet);
-            const std::string name = item->Name();
-            if (IsBehaviorAttribute(name)) dialog.symbolAttributes->Remove(name);
-        }
+        AttributeSet& store = *dialog.symbolAttributes;
+        StoreNames& names = dialog.storeNames;
+        RemoveBehaviorAttributes(store, names);
 
-        AttributeSet& set = *dialog.symbolAttributes;
-        if (chkAlignParallel.Value() == 1) set.Add("_AlignParallel", Variant::Bool(true));
-        if (chkMirror.Value() == 0) set.Add("_CanMirror", Variant::Bool(false));
+        const auto add = [&](const char* name, const Variant& value) { names.Add(store, name, value); };
+        if (chkAlignParallel.Value() == 1) add("_AlignParallel", Variant::Bool(true));
+        if (chkMirror.Value() == 0) add("_CanMirror", Variant::Bool(false));
         if (cboOutput.ListIndex() != 0)
-            set.Add("_Output", Variant::I2(static_cast<std::int16_t>(cboOutput.ListIndex())));
+            add("_Output", Variant::I2(static_cast<std::int16_t>(cboOutput.ListIndex())));
         // An angle the user left as it was shown is written back as it was
         // stored: its text holds only fifteen digits of the value.
         const bool unchanged = !shownAngle_.empty() && txtAngle.Text() == shownAngle_;
-        if (angle != 90) set.Add("_RotateStep", Variant::R8(unchanged ? storedAngle_ : angle * (kPi / 180)));
-        set.Add("_GlueToTarget", Variant::Bool(chkGlueToTarget.Value() == 1));
+        if (angle != 90) add("_RotateStep", Variant::R8(unchanged ? storedAngle_ : angle * (kPi / 180)));
+        add("_GlueToTarget", Variant::Bool(chkGlueToTarget.Value() == 1));
         if (chkIsLabel.Value() == 1) {
-            set.Remove("_Output");
-            set.Add("_IsLabel", Variant::Bool(true));
-            if (chkLeader.Value() == 1) set.Add("_Leaderline", Variant::Bool(true));
-            if (chkGraphicsFitToText.Value() == 1) set.Add("_GraphicsFitToText", Variant::Bool(true));
+            names.Remove(store, "_Output");
+            add("_IsLabel", Variant::Bool(true));
+            if (chkLeader.Value() == 1) add("_Leaderline", Variant::Bool(true));
+            if (chkGraphicsFitToText.Value() == 1) add("_GraphicsFitToText", Variant::Bool(true));
         }
         const std::pair<const char*, forms::TextBox*> commands[] = {
             {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
             {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
             {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}};
         for (const auto& [name, box] : commands)
-            if (!box->Text().empty()) set.Add(name, Variant::Str(box->Text()));
-        if (chkMirrorHandles.Value() == 0) set.Add("_MirrorHandles", Variant::Bool(false));
-        if (chkRotateHandles.Value() == 0) set.Add("_RotateHandles", Variant::Bool(false));
-        if (chkScaleHandles.Value() == 0) set.Add("_ScaleHandles", Variant::Bool(false));
-        if (!dialog.general.txtDescription.Text().empty()) set.Add("_Description", Variant::Str(dialog.general.txtDescription.Text()));
+            if (!box->Text().empty()) add(name, Variant::Str(box->Text()));
+        if (chkMirrorHandles.Value() == 0) add("_MirrorHandles", Variant::Bool(false));
+        if (chkRotateHandles.Value() == 0) add("_RotateHandles", Variant::Bool(false));
+        if (chkScaleHandles.Value() == 0) add("_ScaleHandles", Variant::Bool(false));
+        if (!dialog.general.txtDescription.Text().empty()) add("_Description", Variant::Str(dialog.general.txtDescription.Text()));
         if (!optBottom.Value() && chkIsLabel.Value() == 0) {
-            if (optTop.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(0));
-            else if (optCenter.Value()) set.Add("_DoubleClickLabelPosition", Variant::I4(1));
+            if (optTop.Value()) add("_DoubleClickLabelPosition", Variant::I4(0));
+            else if (optCenter.Value()) add("_DoubleClickLabelPosition", Variant::I4(1));
         }
-        if (chkSplitOnDrop.Value() == 1) set.Add("_SplitElementOnDrop", Variant::Bool(true));
+        if (chkSplitOnDrop.Value() == 1) add("_SplitElementOnDrop", Variant::Bool(true));
     });
 }
 

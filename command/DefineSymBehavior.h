@@ -8,6 +8,7 @@
 #include "attributes/AttributePage.h"
 #include "behaviors/BehaviorPage.h"
 #include "command/HostInterface.h"
+#include "command/StoreNames.h"
 #include "forms/Form.h"
 #include "icons_general/IconGeneralPages.h"
 #include "parameters/ParameterPage.h"
@@ -48,6 +49,7 @@ public:
     Ref<CommandControl> commandControl;  // the host's control behind tlCommand1
     Ref<HostApplication> hostApplication;
     Ref<AttributeSet> symbolAttributes;
+    StoreNames storeNames;  // symbolAttributes' names, as the session read them
     Ref<HighlightSet> highlightSet;
     std::int16_t currentTabIndex = 0;
     bool sessionReady = false;
@@ -79,6 +81,8 @@ public:
     void Form_QueryUnload(int& cancel, int unloadMode);
     void HideTheForm();
     void SavePosition();
+    // Drops what the pages keep of the stored symbol to spare reading it again.
+    void ForgetWhatWasRead();
 
     // ----------------------------------------------------- frame (command/)
     void tabSymBehavior_Click();

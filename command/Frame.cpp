@@ -124,13 +124,8 @@ void DefineSymBehavior::EnableApplyButton() {
         // on the first change of the session.
         Ref<SymbolDefinition> definition = CurrentSymbolDefinition();
         if (!definition) base::Raise(base::kObjectNotSet);
-        if (Ref<SymbolParameterCollection> parameters = definition->SymbolParameters()) {
-            for (int position = parameters->Count(); position >= 1; --position) {
-                Ref<SymbolParameter> parameter = parameters->Item(position);
-                if (!parameter) base::Raise(base::kObjectNotSet);
-                if (!parameter->Target()) parameters->Remove(position);
-            }
-        }
+        if (Ref<SymbolParameterCollection> stored = definition->SymbolParameters())
+            parameters.RemoveStaleParameters(*stored);
         parametersPurged = true;
     });
 }

@@ -142,6 +142,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
             // Each page reads what it shows; a read that made a report keeps
             // that page from writing back (PageBase::Read). A start-up cut
             // short before the end of the reading leaves symbolRead false.
+            storeNames.Forget();
             symbolAttributes = CurrentHostFamily()->NewAttributeSet();
             symbolAttributes->AttachDocument(document);
             behaviors.Read([&] { behaviors.ReadSymbolBehaviors(); });
@@ -185,7 +186,10 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         sessionReady = true;
         cmdApply.SetEnabled(false);
     });
-    if (!completed) symbolAttributes.reset();
+    if (!completed) {
+        symbolAttributes.reset();
+        storeNames.Forget();
+    }
 }
 
 void DefineSymBehavior::tlCommand1_Activate() {
@@ -209,9 +213,13 @@ void DefineSymBehavior::tlCommand1_Terminate() {
         attributes.lastDragOverItem = 0;
         attributes.pendingDeletions.reset();
         symbolAttributes.reset();
+        storeNames.Forget();
         hostApplication.reset();
     });
-    if (!completed) symbolAttributes.reset();
+    if (!completed) {
+        symbolAttributes.reset();
+        storeNames.Forget();
+    }
 }
 
 void DefineSymBehavior::cmdApply_Click() {
@@ -240,6 +248,16 @@ void DefineSymBehavior::cmdApply_Click() {
         applyRunning = false;
     });
     lastApplyFailed = ReportCount() != before;
+    // What the pages know of the stored symbol is kept exact through their
+    // own writes; after a failure the next Apply reads it afresh all the same.
+    if (lastApplyFailed) ForgetWhatWasRead();
+}
+
+void DefineSymBehavior::ForgetWhatWasRead() {
+    storeNames.Forget();
+    attributes.symbolAttrNames.reset();
+    parameters.ForgetWhatWasRead();
+    customActions.storedList.reset();
 }
 
 bool DefineSymBehavior::DocumentMayBeSaved() const {

@@ -63,6 +63,7 @@ public:
         for (int j = 1; j <= count; ++j) {
             Ref<SymbolParameter> parameter = parameters.Item(j);
             Ref<DimensionOrVariable> target = Present(parameter).Target();
+            targetless_.push_back(!target);
             if (!target) continue;
             const void* identity = target->Identity();
             // The first entry in collection order wins; the target is held so
@@ -74,9 +75,12 @@ public:
         const auto it = first_.find(object.Identity());
         return it == first_.end() ? nullptr : it->second;
     }
+    // By position: whether the entry's target is gone.
+    std::vector<bool>& Targetless() { return targetless_; }
 
 private:
     std::unordered_map<const void*, Ref<SymbolParameter>> first_;
+    std::vector<bool> targetless_;
     std::vector<Ref<DimensionOrVariable>> targets_;
 };
 
@@ -157,6 +161,7 @@ void ParameterPage::InitializeDimsAndVars() {
 void ParameterPage::InitializeSymDefParams() {
     Guard(procedure::InitializeSymDefParams, [&] {
         if (dimsAndVarsCount > 0) symDefParams.assign(static_cast<std::size_t>(dimsAndVarsCount), nullptr);
+        boundNames_.assign(symDefParams.size(), {});
     });
 }
 
@@ -168,16 +173,21 @@ void ParameterPage::PopulateGrid() {
         Ref<VariableTable> table;
         std::optional<FirstParameterByTarget> stored;  // read at the first row that asks
         forms::Grid& grid = mfgSymParameters;
+        targetless_.reset();
+        rowKinds_.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
 
         for (int i = 0; i < dimsAndVarsCount; ++i) {
             const int r = i + 1;
             if (Ref<DimensionOrVariable> o = RowObject(r)) {
+                RowKind& kind = rowKinds_[static_cast<std::size_t>(i)];
                 if (IsDimension(*o)) {
                     if (!table) table = document->GetVariableTable();
                     const std::string name = Present(table).NameOf(o);
                     grid.SetTextMatrix(r, kNameCol, name);
                     grid.SetTextMatrix(r, kFormulaCol, table->FormulaOf(name));
-                    if (!o->Constraint()) {
+                    const bool driven = !o->Constraint();
+                    kind = driven ? RowKind::DrivenDimension : RowKind::Dimension;
+                    if (driven) {
                         // Colouring moves the current cell, as the classic grid does.
                         grid.SetRow(r);
                         for (int col = kNameCol; col <= kParameterCol; ++col) {
@@ -188,24 +198,54 @@ void ParameterPage::PopulateGrid() {
                     const auto units = DimensionUnits(o->DimensionType());
                     grid.SetTextMatrix(r, kValueCol, units ? document->FormatValue(*units, o->Value()) : platform::Locale().DoubleToText(o->Value()));
                 } else {
+                    kind = RowKind::Variable;
                     grid.SetTextMatrix(r, kNameCol, o->VariableName());
                     const std::int32_t units = o->UnitsType();
                     grid.SetTextMatrix(r, kValueCol, document->FormatValue(units, o->Value()));
                     grid.SetTextMatrix(r, kFormulaCol, o->Formula());
                 }
                 grid.SetTextMatrix(r, kParameterCol, "");
-                if (!stored) stored.emplace(*parameters);
+                if (!stored) {
+                    stored.emplace(*parameters);
+                    targetless_ = std::move(stored->Targetless());
+                }
                 if (Ref<SymbolParameter> bound = stored->Of(*o)) {
                     // The name is read before the row is bound: a row bound
                     // without its name in column 4 would be removed by Apply.
                     const std::string boundName = bound->Name();
-                    symDefParams.at(static_cast<std::size_t>(i)) = bound;
+                    Bind(static_cast<std::size_t>(i), bound, &boundName);
                     grid.SetTextMatrix(r, kParameterCol, boundName);
                 }
             }
             if (i < dimsAndVarsCount - 1) grid.AddItem("");
         }
     });
+}
+
+void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name) {
+    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
+    boundNames_[index] = name && entry ? BoundName{entry.get(), *name} : BoundName{};
+    symDefParams.at(index) = std::move(entry);
+}
+
+// An entry's name stays what it was read as: the session renames an entry
+// only by removing it and adding another.
+std::string ParameterPage::BoundNameOf(std::size_t index) {
+    const Ref<SymbolParameter>& entry = symDefParams.at(index);
+    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
+    BoundName& known = boundNames_[index];
+    if (known.entry != entry.get() || !entry) known = {entry.get(), Present(entry).Name()};
+    return known.name;
+}
+
+std::pair<bool, bool> ParameterPage::KindOf(int row, DimensionOrVariable& object) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    const RowKind kind = index < rowKinds_.size() ? rowKinds_[index] : RowKind::Unread;
+    if (kind == RowKind::Unread) {
+        const bool dimension = IsDimension(object);
+        return {dimension, dimension && !object.Constraint()};
+    }
+    return {kind != RowKind::Variable, kind == RowKind::DrivenDimension};
 }
 
 // ---------------------------------------------------------------- Apply
@@ -229,8 +269,9 @@ std::int32_t ParameterPage::FindEntry(SymbolParameterCollection& parameters, con
 
 void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row) {
     Ref<SymbolParameter> entry;
-    if (FindEntry(parameters, mfgSymParameters.TextMatrix(row, kParameterCol), RowObject(row), true, &entry) != 0)
-        symDefParams.at(static_cast<std::size_t>(row - 1)) = std::move(entry);
+    const std::string& name = mfgSymParameters.TextMatrix(row, kParameterCol);
+    if (FindEntry(parameters, name, RowObject(row), true, &entry) != 0)
+        Bind(static_cast<std::size_t>(row - 1), std::move(entry), &name);
 }
 
 void ParameterPage::RebindRows() {
@@ -240,7 +281,7 @@ void ParameterPage::RebindRows() {
     const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
     for (int r = 1; r <= rows; ++r) {
         const Ref<DimensionOrVariable> target = RowObject(r);
-        symDefParams[static_cast<std::size_t>(r - 1)] = target ? stored.Of(*target) : nullptr;
+        Bind(static_cast<std::size_t>(r - 1), target ? stored.Of(*target) : nullptr, nullptr);
     }
 }
 
@@ -261,14 +302,16 @@ void ParameterPage::ApplySymbolParameters() {
             if (!target) continue;
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound) {
+                targetless_.reset();  // where the host puts an entry is its own
                 parameters->Add(wanted, r, target);
                 RebindByName(*parameters, r);
                 continue;
             }
-            const std::string boundName = bound->Name();
+            const std::string boundName = BoundNameOf(static_cast<std::size_t>(r - 1));
             if (boundName == wanted) continue;
             const std::int32_t j = FindEntry(*parameters, boundName, target, false);
             bound.reset();
+            targetless_.reset();
             if (j != 0) {
                 // The new name takes the old entry's place.
                 parameters->Remove(j);
@@ -284,8 +327,9 @@ void ParameterPage::ApplySymbolParameters() {
         for (int r = 1; r <= lastRow; ++r) {
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound || !grid.TextMatrix(r, kParameterCol).empty() || grid.TextMatrix(r, kNameCol).empty()) continue;
-            const std::int32_t j = FindEntry(*parameters, bound->Name(), RowObject(r), false);
+            const std::int32_t j = FindEntry(*parameters, BoundNameOf(static_cast<std::size_t>(r - 1)), RowObject(r), false);
             bound.reset();
+            targetless_.reset();
             if (j != 0) parameters->Remove(j);
         }
     });
@@ -295,6 +339,7 @@ void ParameterPage::ApplySymbolParameters() {
     // The failure is reported already; one of the rebinding is not told
     // again (the rows then keep what they had).
     if (applied) return;
+    targetless_.reset();
     try {
         RebindRows();
     } catch (...) {
@@ -312,7 +357,38 @@ void ParameterPage::UnInitializeDimsAndvars() {
 void ParameterPage::UnInitializeSymDefParams() {
     Guard(procedure::UnInitializeSymDefParams, [&] {
         for (auto& parameter : symDefParams) parameter.reset();
+        boundNames_.clear();
+        targetless_.reset();
     });
+}
+
+void ParameterPage::ForgetWhatWasRead() {
+    boundNames_.clear();
+    targetless_.reset();
+}
+
+// Which entries have lost their target is known from the reading while the
+// collection holds as many entries as were read: then nothing is read
+// again, and each removal is followed.
+void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters) {
+    std::optional<std::vector<bool>> known;
+    known.swap(targetless_);
+    const int count = parameters.Count();
+    if (known && known->size() == static_cast<std::size_t>(count)) {
+        std::size_t removed = 0;
+        for (int position = count; position >= 1; --position) {
+            if (!(*known)[static_cast<std::size_t>(position - 1)]) continue;
+            parameters.Remove(position);
+            ++removed;
+        }
+        targetless_.emplace(known->size() - removed, false);  // every one left has its target
+        return;
+    }
+    for (int position = count; position >= 1; --position) {
+        Ref<SymbolParameter> parameter = parameters.Item(position);
+        if (!parameter) base::Raise(base::kObjectNotSet);
+        if (!parameter->Target()) parameters.Remove(position);
+    }
 }
 
 // -------------------------------------------------------- grid handlers
@@ -334,8 +410,8 @@ void ParameterPage::FollowCurrentRow(bool& running, const char* procedure, bool 
     Guard(procedure, [&] {
         selectedParamRow = mfgSymParameters.Row();
         const Ref<DimensionOrVariable> object = RowObject(selectedParamRow);
-        const bool isDimension = object && IsDimension(*object);
-        if (isDimension && !object->Constraint()) {
+        const auto [isDimension, driven] = object ? KindOf(selectedParamRow, *object) : std::pair{false, false};
+        if (driven) {
             // A locked row leaves the highlight as it was.
             if (lockedRowShowsItsName) {
                 txtName.SetText(mfgSymParameters.TextMatrix(selectedParamRow, kNameCol));

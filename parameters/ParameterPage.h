@@ -6,6 +6,9 @@
 #include "command/Page.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace command {
@@ -41,6 +44,11 @@ public:
     // The end of the command run.
     void UnInitializeDimsAndvars();
     void UnInitializeSymDefParams();
+    // The purge of the first change: every stored parameter whose target
+    // is gone is removed, from the last.
+    void RemoveStaleParameters(SymbolParameterCollection& parameters);
+    // The stored entries are read afresh from now on.
+    void ForgetWhatWasRead();
 
     void mfgSymParameters_Click();
     void mfgSymParameters_SelChange();
@@ -51,6 +59,23 @@ public:
     void cmdRemoveParameter_Click();
 
 private:
+    // What the session read and has not changed since, so that it is not
+    // read again: each bound entry's name (with the entry it is the name
+    // of); which stored entries have lost their target, by position, while
+    // the collection is as read; and each row's kind.
+    struct BoundName {
+        const SymbolParameter* entry = nullptr;
+        std::string name;
+    };
+    std::vector<BoundName> boundNames_;
+    std::optional<std::vector<bool>> targetless_;
+    enum class RowKind : std::uint8_t { Unread, Variable, Dimension, DrivenDimension };
+    std::vector<RowKind> rowKinds_;
+    void Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name);
+    std::string BoundNameOf(std::size_t index);
+    // Whether the row's object is a dimension, and a driven one.
+    std::pair<bool, bool> KindOf(int row, DimensionOrVariable& object);
+
     // The object of grid row `row`; empty for the header, a row beyond the
     // arrays or an element that could not be read.
     Ref<DimensionOrVariable> RowObject(int row) const;

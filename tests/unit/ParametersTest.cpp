@@ -1,5 +1,5 @@
 // The parameters tab where a scripted session cannot look: what Apply
-// writes when nothing was edited, a rename whose old entry is gone, and
+// writes and reads when nothing was edited, a rename whose old entry is gone, and
 // that a failure while the grid is read never lets Apply write over what
 // it could not read.
 #include "command/DefSymbolBehavior.h"
@@ -80,7 +80,7 @@ private:
 
 const Parameters kStored = {{"Width", "v1"}, {"Left", "d1"}, {"Height", "d2"}, {"Right", "d1"}};
 
-TEST(ParametersTab, AnApplyWithoutEditsOnlyReadsTheBoundNames) {
+TEST(ParametersTab, AnApplyWithoutEditsReadsNoEntryAgain) {
     ParameterSession session;
     auto& page = session.Page();
     ASSERT_EQ(page.dimsAndVarsCount, 4);
@@ -90,8 +90,9 @@ TEST(ParametersTab, AnApplyWithoutEditsOnlyReadsTheBoundNames) {
     for (int pass = 0; pass < 2; ++pass) {
         const long before = session.counter.Count();
         page.ApplySymbolParameters();
-        // Document, definition, collection, then one Name a bound row.
-        EXPECT_EQ(session.counter.Count() - before, 3 + 3) << "pass " << pass;
+        // Document, definition, collection: each bound name is known from
+        // the reading.
+        EXPECT_EQ(session.counter.Count() - before, 3) << "pass " << pass;
         EXPECT_EQ(session.Stored(), kStored);
     }
     EXPECT_EQ(session.NewReports(), 0) << session.LogText();
@@ -108,7 +109,7 @@ TEST(ParametersTab, EditsAreWrittenOnceAndThenAgreeWithTheDocument) {
     EXPECT_EQ(session.Stored(), applied);
     const long before = session.counter.Count();
     page.ApplySymbolParameters();
-    EXPECT_EQ(session.counter.Count() - before, 3 + 3);
+    EXPECT_EQ(session.counter.Count() - before, 3);
     EXPECT_EQ(session.Stored(), applied);
 }
 

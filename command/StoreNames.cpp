@@ -1,0 +1,110 @@
+// The behaviour store's names as the session last read them. Each Add and
+// Remove made through here is followed in place, so the pages that read
+// the store after the first (the attributes tab, the pending deletions,
+// the write's clear-the-way step, the behaviours' removal pass) read no
+// name again. A host call that fails leaves the names unknown: whether it
+// took effect is not known, and the next reader reads the store afresh.
+#include "command/StoreNames.h"
+
+namespace command {
+
+void StoreNames::Forget() {
+    known_ = false;
+    names_.clear();
+    liveMarks_.clear();
+    tree_.clear();
+    byName_.clear();
+    nextNamed_.clear();
+    live_ = 0;
+}
+
+void StoreNames::Ensure(AttributeSet& store) {
+    if (known_) return;
+    Walk(store.Enumerate(), [](const Ref<Attribute>&, const std::string&) {});
+}
+
+int StoreNames::CountOf(const std::string& name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? 0 : it->second.live;
+}
+
+void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value) {
+    const bool follow = known_ && CountOf(name) == 0;
+    known_ = false;
+    store.Add(name, value);
+    if (!follow) return Forget();
+    Append(name);
+    known_ = true;
+}
+
+void StoreNames::Reserve(std::size_t names) {
+    // Room for the session to write every attribute back once.
+    const std::size_t room = 2 * names + 64;
+    names_.reserve(room);
+    liveMarks_.reserve(room);
+    nextNamed_.reserve(room);
+    tree_.reserve(room + 1);
+    byName_.reserve(names);
+}
+
+void StoreNames::Remove(AttributeSet& store, const std::string& name) {
+    const int held = known_ ? CountOf(name) : -1;
+    known_ = false;
+    store.Remove(name);
+    if (held < 0 || held > 1) return Forget();
+    if (held == 1) Drop(FirstLive(byName_.at(name)));
+    known_ = true;  // an absent name changes nothing
+}
+
+void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
+    if (!known_ || slot >= names_.size() || !liveMarks_[slot]) base::Raise(base::kInvalidProcedureCall);
+    known_ = false;
+    store.RemoveAt(LiveUpTo(slot + 1));
+    Drop(slot);
+    known_ = true;
+}
+
+void StoreNames::Append(const std::string& name) {
+    if (tree_.empty()) tree_.push_back(0);
+    const std::size_t slot = names_.size();
+    const std::size_t index = slot + 1;
+    // The new node covers (index - lowbit, index]: the live ones before it
+    // in that range, which are whole nodes below it, and itself.
+    int covered = 1;
+    for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
+    tree_.push_back(covered);
+    auto [named, made] = byName_.try_emplace(name, Named{slot, slot, 0});
+    if (!made) {
+        nextNamed_[named->second.last] = slot;
+        named->second.last = slot;
+    }
+    ++named->second.live;
+    nextNamed_.push_back(kNoSlot);
+    names_.push_back(name);
+    liveMarks_.push_back(true);
+    ++live_;
+}
+
+void StoreNames::Drop(std::size_t slot) {
+    liveMarks_[slot] = false;
+    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    --live_;
+    --byName_.at(names_[slot]).live;
+}
+
+// A removed slot stays in its name's chain; the name's first slot is moved
+// past it for good, so each is passed over once.
+std::size_t StoreNames::FirstLive(Named& named) const {
+    std::size_t slot = named.first;
+    while (slot != kNoSlot && !liveMarks_[slot]) slot = nextNamed_[slot];
+    if (slot != kNoSlot) named.first = slot;
+    return slot;
+}
+
+int StoreNames::LiveUpTo(std::size_t slots) const {
+    int n = 0;
+    for (std::size_t i = slots; i > 0; i -= i & (~i + 1)) n += tree_[i];
+    return n;
+}
+
+}  // namespace command
