@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Complexity(benchmark::oN);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = host::UsableCores();
     benchmark::RegisterBenchmark("Batch", Batch)->Arg(1)->Arg(cores)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);

@@ -28,6 +28,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -214,6 +218,14 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool IsBatch(const SessionOptions& options) {
     return options.documents.size() > 1 || (options.documents.size() == 1 && IsFolder(options.documents.front()));
 }
@@ -294,7 +306,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
         }
     };
 
-    unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = settings.threads ? settings.threads : UsableCores();
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, documents.size()));
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {

@@ -13,8 +13,12 @@ namespace host {
 // More than one DOCUMENT, or a folder.
 bool IsBatch(const SessionOptions& options);
 
+// The cores this process may run on (a CPU set given by taskset or a
+// container counts, not the machine's), at least 1.
+unsigned UsableCores();
+
 struct BatchSettings {
-    unsigned threads = 0;   // 0: one a core
+    unsigned threads = 0;   // 0: one a usable core
     bool progress = false;  // draw a progress bar on err (a terminal)
 };
 
