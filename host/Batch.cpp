@@ -230,20 +230,53 @@ bool IsBatch(const SessionOptions& options) {
     return options.documents.size() > 1 || (options.documents.size() == 1 && IsFolder(options.documents.front()));
 }
 
+std::vector<SessionOptions> PlanBatch(const SessionOptions& options) {
+    const std::vector<std::string> documents = Documents(options.documents);
+    Resolver resolved;
+    std::set<std::string> inputs;  // resolved paths, compared as text
+    for (const std::string& document : documents) inputs.insert(Utf8Of(resolved(PathOf(document))));
+    if (options.script) inputs.insert(Utf8Of(resolved(PathOf(*options.script))));
+    if (options.registry) inputs.insert(Utf8Of(resolved(PathOf(*options.registry))));
+    std::vector<std::string> saved, logs;
+    if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, resolved);
+    if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, resolved);
+    // A script that does not parse fails every session alike: said once.
+    if (options.script) session::LoadScript(*options.script);
+
+    std::vector<SessionOptions> sessions;
+    sessions.reserve(documents.size());
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        SessionOptions& one = sessions.emplace_back(options);
+        one.document = documents[i];
+        one.documents = {documents[i]};
+        one.out = saved.empty() ? std::nullopt : std::optional(saved[i]);
+        one.log = logs.empty() ? std::nullopt : std::optional(logs[i]);
+    }
+    return sessions;
+}
+
+std::optional<std::string> BatchTally::Finished(const std::string& document, int status, const std::string& problems,
+                                                const SessionOutcome& outcome) {
+    ++done_;
+    if (status != 0) ++refused_;
+    if (outcome.written) ++written_;
+    if (outcome.reports > 0) ++reported_;
+    if (status != 0) return RefusalLine(document, problems);
+    if (outcome.reports > 0) return document + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports");
+    return std::nullopt;
+}
+
+std::string BatchTally::Closing() const {
+    return Count(done_, "document", "documents") + ": " + std::to_string(done_ - refused_) + " ran (" +
+           std::to_string(written_) + " written, " + std::to_string(reported_) + " with reports), " +
+           std::to_string(refused_) + " refused";
+}
+
 int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err, BatchSettings settings) {
-    std::vector<std::string> documents, saved, logs;
+    std::vector<SessionOptions> sessions;
     std::unique_ptr<LockedRegistry> registry;
     try {
-        documents = Documents(options.documents);
-        Resolver resolved;
-        std::set<std::string> inputs;  // resolved paths, compared as text
-        for (const std::string& document : documents) inputs.insert(Utf8Of(resolved(PathOf(document))));
-        if (options.script) inputs.insert(Utf8Of(resolved(PathOf(*options.script))));
-        if (options.registry) inputs.insert(Utf8Of(resolved(PathOf(*options.registry))));
-        if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, resolved);
-        if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, resolved);
-        // A script that does not parse fails every session alike: said once.
-        if (options.script) session::LoadScript(*options.script);
+        sessions = PlanBatch(options);
         if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
@@ -252,32 +285,24 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
 
     std::mutex mutex;
     std::condition_variable finished;
-    std::size_t done = 0, refused = 0, written = 0, reported = 0;
-    Progress progress(err, settings.progress, documents.size());
-    auto report = [&](const std::string* line, const SessionOutcome& outcome, bool ran) {
+    BatchTally tally;
+    Progress progress(err, settings.progress, sessions.size());
+    auto report = [&](const SessionOptions& one, int status, const std::string& problems, const SessionOutcome& outcome) {
         std::lock_guard lock(mutex);
-        ++done;
-        if (!ran) ++refused;
-        if (outcome.written) ++written;
-        if (outcome.reports > 0) ++reported;
-        if (line) {
+        if (const auto line = tally.Finished(one.document, status, problems, outcome)) {
             progress.Clear();
             out << *line << '\n' << std::flush;
-            progress.Draw(done);
+            progress.Draw(tally.Done());
         }
-        if (done == documents.size()) finished.notify_one();
+        if (tally.Done() == sessions.size()) finished.notify_one();
     };
 
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         Discard nowhere;
         std::ostream discard(&nowhere);
-        for (std::size_t i; (i = next++) < documents.size();) {
-            SessionOptions one = options;
-            one.document = documents[i];
-            one.documents = {documents[i]};
-            one.out = saved.empty() ? std::nullopt : std::optional(saved[i]);
-            one.log = logs.empty() ? std::nullopt : std::optional(logs[i]);
+        for (std::size_t i; (i = next++) < sessions.size();) {
+            const SessionOptions& one = sessions[i];
             SessionOutcome outcome;
             std::ostringstream problems;
             int status = 2;
@@ -297,17 +322,12 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
                 problems << e.what() << '\n';
                 status = 2;
             }
-            std::string line;
-            if (status != 0)
-                line = RefusalLine(documents[i], problems.str());
-            else if (outcome.reports > 0)
-                line = documents[i] + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports");
-            report(line.empty() ? nullptr : &line, outcome, status == 0);
+            report(one, status, problems.str(), outcome);
         }
     };
 
     unsigned threads = settings.threads ? settings.threads : UsableCores();
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, documents.size()));
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, sessions.size()));
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         try {
@@ -320,22 +340,20 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     {
         std::unique_lock lock(mutex);
         // Redrawn ten times a second at most, however fast documents go.
-        progress.Draw(done);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == documents.size(); }))
-            progress.Draw(done);
+        progress.Draw(tally.Done());
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return tally.Done() == sessions.size(); }))
+            progress.Draw(tally.Done());
         progress.Clear();
     }
     for (std::thread& worker : workers) worker.join();
 
-    out << Count(documents.size(), "document", "documents") << ": " << documents.size() - refused << " ran ("
-        << written << " written, " << reported << " with reports), " << refused << " refused\n"
-        << std::flush;
+    out << tally.Closing() << '\n' << std::flush;
     // The dialog ignores a failed write of its position; the person running the batch is told.
     if (registry && registry->WriteFailure()) {
         err << *registry->WriteFailure() << '\n';
         return 2;
     }
-    return refused ? 2 : 0;
+    return tally.Refused() ? 2 : 0;
 }
 
 }  // namespace host

@@ -6,7 +6,11 @@
 
 #include "host/Session.h"
 
+#include <cstddef>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -20,6 +24,28 @@ unsigned UsableCores();
 struct BatchSettings {
     unsigned threads = 0;   // 0: one a usable core
     bool progress = false;  // draw a progress bar on err (a terminal)
+};
+
+// The sessions of a batch, in order: each the options with its own
+// document, and its places in the --out and --log folders. A bad argument
+// (a folder without documents, two documents of one name, an output that is
+// an input, a script that does not parse) throws, and nothing may run.
+std::vector<SessionOptions> PlanBatch(const SessionOptions& options);
+
+// Counts a batch's sessions as they finish, and words what is printed.
+class BatchTally {
+public:
+    // The line for a session that was refused or that reported failures;
+    // none for one that ran clean.
+    std::optional<std::string> Finished(const std::string& document, int status, const std::string& problems,
+                                        const SessionOutcome& outcome);
+    // "10 documents: 9 ran (9 written, 1 with reports), 1 refused"
+    std::string Closing() const;
+    std::size_t Done() const { return done_; }
+    std::size_t Refused() const { return refused_; }
+
+private:
+    std::size_t done_ = 0, refused_ = 0, written_ = 0, reported_ = 0;
 };
 
 // Writes one line to out for each document that was refused (its message)

@@ -2,10 +2,12 @@
 // symbol document, the stand-in host's objects served over COM. The same
 // arguments, log and document as the native runner's:
 //
-//   symhost.exe run DOCUMENT [--script FILE] [--log FILE] [--out FILE]
+//   symhost.exe run DOCUMENT... [--script FILE] [--log FILE] [--out FILE]
 //               [--registry FILE] [--resources DIR] [--locale LCID]
 //               [--app-key NAME] [--fail-at N[:HRESULT]] [--no-document]
 //
+// - Several documents, or a folder, are a batch as natively, its sessions
+//   run one after another.
 // - The library is loaded from the folder of symhost.exe.
 // - --resources DIR: the resource locator looks in DIR whatever base folder
 //   the library gives it (the library's own folder otherwise).
@@ -17,6 +19,7 @@
 //   call changes GetUserDefaultLCID in-process), so the caller starts wine
 //   with the matching LC_ALL; a mismatch is said on standard error.
 #include "host/Arguments.h"
+#include "host/Batch.h"
 #include "base/Files.h"
 #include "host/Document.h"
 #include "session/Script.h"
@@ -221,7 +224,8 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
 
 }
 
-int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err) {
+int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err,
+                  host::SessionOutcome* outcome = nullptr) {
     host::DocumentData document;
     std::optional<SessionLock> lock;
     try {
@@ -272,6 +276,11 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
             }
         }
         log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+        if (outcome) {
+            outcome->reports = standIn.Reports();
+            outcome->written = written;
+            outcome->hostCalls = counter.Count();
+        }
     }
     try {
         // What the session wrote stays written, as in the file registry.
@@ -283,6 +292,49 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
     return status;
 }
 
+// Takes a session's log when the batch keeps none.
+class Discard : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Several documents, or a folder: the native batch's plan, lines and count,
+// one COM session after another in this process (sessions in one prefix
+// take turns at its registry anyway).
+int RunComBatch(const host::SessionOptions& options) {
+    std::vector<host::SessionOptions> sessions;
+    try {
+        sessions = host::PlanBatch(options);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    }
+    host::BatchTally tally;
+    Discard nowhere;
+    std::ostream discard(&nowhere);
+    for (const host::SessionOptions& one : sessions) {
+        std::ostringstream problems;
+        host::SessionOutcome outcome;
+        int status = 2;
+        std::ofstream logFile;
+        if (one.log) logFile.open(std::filesystem::path(Wide(*one.log)), std::ios::binary | std::ios::trunc);
+        if (one.log && !logFile) {
+            problems << *one.log << ": cannot be written\n";
+        } else {
+            status = RunComSession(one, one.log ? static_cast<std::ostream&>(logFile) : discard, problems, &outcome);
+            if (one.log) logFile.close();
+            if (one.log && !logFile && status == 0) {
+                problems << *one.log << ": the session log cannot be written\n";
+                status = 2;
+            }
+        }
+        if (const auto line = tally.Finished(one.document, status, problems.str(), outcome)) std::cout << *line << '\n' << std::flush;
+    }
+    std::cout << tally.Closing() << '\n' << std::flush;
+    return tally.Refused() ? 2 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -291,11 +343,7 @@ int wmain(int argc, wchar_t** argv) {
     int status = 0;
     const auto options = host::ParseRunArguments(args, std::cerr, status);
     if (!options) return status;
-    // One COM session a process: batches run natively, in symprops.
-    if (options->documents.size() > 1) {
-        std::cerr << "bad argument: symhost.exe runs one document a process; run batches with symprops\n";
-        return 2;
-    }
+    if (host::IsBatch(*options)) return RunComBatch(*options);
 
     std::ofstream logFile;
     if (options->log) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -505,6 +506,72 @@ TEST(SymhostSession, HostCallsGrowLinearlyWithTheDocument) {
     EXPECT_EQ((c100 - c10) % 90, 0) << c10 << " " << c100;
     EXPECT_EQ((c100 - c10) / 90, (c1000 - c100) / 900) << c10 << " " << c100 << " " << c1000;
     EXPECT_EQ((c1000 - c100) % 900, 0) << c100 << " " << c1000;
+}
+
+// Runs symhost.exe with the arguments, its standard output into the file out; the exit status.
+DWORD RunSymhost(const std::wstring& arguments, const std::filesystem::path& out) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = file;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + (OwnFolder() / L"symhost.exe").wstring() + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    DWORD status = 1;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 240000);
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        ADD_FAILURE() << "symhost.exe did not start: " << GetLastError();
+    }
+    CloseHandle(file);
+    return status;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder is a batch under Wine too: one COM session after another in one
+// process, each document saved as a lone session saves it, a malformed one
+// refused alone, and the native batch's lines and count.
+TEST(SymhostSession, AFolderIsABatchOfSessionsInOneProcess) {
+    if (!std::filesystem::exists(OwnFolder() / L"symhost.exe")) GTEST_SKIP() << "symhost.exe is not beside the tests";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const auto folder = std::filesystem::path(temp) / ("symhost-batch-" + std::to_string(GetCurrentProcessId()));
+    const auto library = folder / "library";
+    std::filesystem::create_directories(library);
+    const std::string document = R"({"attributes": [{"name": "Width", "type": 5, "value": 900}], "symbolDefinition": {}})";
+    for (const char* name : {"a.sym", "b.sym", "alone.sym"})
+        std::ofstream(folder / name, std::ios::binary) << document;
+    std::filesystem::rename(folder / "a.sym", library / "a.sym");
+    std::filesystem::rename(folder / "b.sym", library / "b.sym");
+    std::ofstream(library / "broken.sym", std::ios::binary) << R"({"attributes": [)";
+    std::ofstream(folder / "script", std::ios::binary) << "tab 2\nset txtAttrName Finish\nselect cboType #0\nset txtValue Oak\nclick cmdAttrAdd\nclick cmdOK\n";
+    const std::wstring common = L" --script \"" + (folder / "script").wstring() + L"\" --registry \"" +
+                                (folder / "registry.json").wstring() + L"\"";
+
+    EXPECT_EQ(RunSymhost(L"run \"" + (folder / "alone.sym").wstring() + L"\"" + common, folder / "alone.out"), 0u);
+    const DWORD status = RunSymhost(L"run \"" + library.wstring() + L"\" --out \"" + (folder / "out").wstring() + L"\"" + common,
+                                    folder / "batch.out");
+    EXPECT_EQ(status, 2u) << "a refused document makes the batch's status 2";
+    const std::string printed = ReadAll(folder / "batch.out");
+    EXPECT_NE(printed.find("broken.sym"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("3 documents: 2 ran (2 written, 0 with reports), 1 refused"), std::string::npos) << printed;
+    const std::string alone = ReadAll(folder / "alone.sym");
+    EXPECT_NE(alone, document) << "the lone session saves its edit";
+    EXPECT_EQ(ReadAll(folder / "out" / "a.sym"), alone);
+    EXPECT_EQ(ReadAll(folder / "out" / "b.sym"), alone);
+    EXPECT_EQ(ReadAll(library / "a.sym"), document) << "--out leaves the library as it was";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
