@@ -104,7 +104,8 @@ std::u16string ToUtf16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) out += static_cast<char16_t>(text[i++]);
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    out.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i));
     while (i < text.size()) {
         char32_t c = Decode(text, i);
         if (c >= 0x10000) {
