@@ -96,7 +96,7 @@ void AttributePage::ReadCustomProperties() {
         // back, and the write leaves it where it is. (The type goes in first
         // only so that the row's sub-items are made at once.)
         if (typeText) lvwCustomProps.SetSubItem(row, 2, *typeText);
-        lvwCustomProps.SetSubItem(row, 1, valueText);
+        lvwCustomProps.SetSubItem(row, 1, std::move(valueText));
     };
 
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
@@ -191,8 +191,8 @@ void AttributePage::WriteCustomProperties() {
         written.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()));
         for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) {
             const std::string& name = lvwCustomProps.RowAt(r).text;
-            const std::string valueText = lvwCustomProps.SubItem(r, 1);
-            const std::string typeText = lvwCustomProps.SubItem(r, 2);
+            const std::string& valueText = lvwCustomProps.SubItemText(r, 1);
+            const std::string& typeText = lvwCustomProps.SubItemText(r, 2);
             try {
                 if (auto value = RowValue(valueText, typeText)) {
                     const auto exact = inexactValues.find(name);

@@ -86,6 +86,7 @@ char32_t Lower(char32_t c) {
 
 std::string ToUtf8(const std::u16string& text) {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -98,8 +99,14 @@ std::string ToUtf8(const std::u16string& text) {
 }
 
 std::u16string ToUtf16(const std::string& text) {
+    // Never more code units than bytes; plain ASCII, the usual case, is
+    // copied unit for unit.
     std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    out.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i));
+    while (i < text.size()) {
         char32_t c = Decode(text, i);
         if (c >= 0x10000) {
             c -= 0x10000;

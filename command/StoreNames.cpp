@@ -29,11 +29,13 @@ int StoreNames::CountOf(const std::string& name) const {
 }
 
 void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value) {
-    const bool follow = known_ && CountOf(name) == 0;
+    // One lookup serves the check and the append.
+    const auto found = known_ ? byName_.find(name) : byName_.end();
+    const bool follow = known_ && (found == byName_.end() || found->second.live == 0);
     known_ = false;
     store.Add(name, value);
     if (!follow) return Forget();
-    Append(name);
+    Append(name, found);
     known_ = true;
 }
 
@@ -48,11 +50,12 @@ void StoreNames::Reserve(std::size_t names) {
 }
 
 void StoreNames::Remove(AttributeSet& store, const std::string& name) {
-    const int held = known_ ? CountOf(name) : -1;
+    const auto found = known_ ? byName_.find(name) : byName_.end();
+    const int held = !known_ ? -1 : found == byName_.end() ? 0 : found->second.live;
     known_ = false;
     store.Remove(name);
     if (held < 0 || held > 1) return Forget();
-    if (held == 1) Drop(FirstLive(byName_.at(name)));
+    if (held == 1) Drop(FirstLive(found->second), found->second);
     known_ = true;  // an absent name changes nothing
 }
 
@@ -60,11 +63,13 @@ void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
     if (!known_ || slot >= names_.size() || !liveMarks_[slot]) base::Raise(base::kInvalidProcedureCall);
     known_ = false;
     store.RemoveAt(LiveUpTo(slot + 1));
-    Drop(slot);
+    Drop(slot, byName_.at(names_[slot]));
     known_ = true;
 }
 
-void StoreNames::Append(const std::string& name) {
+void StoreNames::Append(const std::string& name) { Append(name, byName_.end()); }
+
+void StoreNames::Append(const std::string& name, ByName::iterator found) {
     if (tree_.empty()) tree_.push_back(0);
     const std::size_t slot = names_.size();
     const std::size_t index = slot + 1;
@@ -73,7 +78,8 @@ void StoreNames::Append(const std::string& name) {
     int covered = 1;
     for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
     tree_.push_back(covered);
-    auto [named, made] = byName_.try_emplace(name, Named{slot, slot, 0});
+    const auto [named, made] =
+        found != byName_.end() ? std::pair{found, false} : byName_.try_emplace(name, Named{slot, slot, 0});
     if (!made) {
         nextNamed_[named->second.last] = slot;
         named->second.last = slot;
@@ -85,11 +91,11 @@ void StoreNames::Append(const std::string& name) {
     ++live_;
 }
 
-void StoreNames::Drop(std::size_t slot) {
+void StoreNames::Drop(std::size_t slot, Named& named) {
     liveMarks_[slot] = false;
     for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
     --live_;
-    --byName_.at(names_[slot]).live;
+    --named.live;
 }
 
 // A removed slot stays in its name's chain; the name's first slot is moved

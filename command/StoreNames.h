@@ -53,9 +53,11 @@ private:
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
+    using ByName = std::unordered_map<std::string, Named>;
     void Append(const std::string& name);
+    void Append(const std::string& name, ByName::iterator found);  // found: the name's entry, or end() to find or make it
     void Reserve(std::size_t names);
-    void Drop(std::size_t slot);
+    void Drop(std::size_t slot, Named& named);
     std::size_t FirstLive(Named& named) const;
     int LiveUpTo(std::size_t slots) const;
 
@@ -65,7 +67,7 @@ private:
     std::vector<std::string> names_;
     std::vector<bool> liveMarks_;
     std::vector<int> tree_;
-    std::unordered_map<std::string, Named> byName_;
+    ByName byName_;
     std::vector<std::size_t> nextNamed_;
     int live_ = 0;
 };

@@ -397,18 +397,23 @@ void ListView::SetRowText(int row, const std::string& text) {
     Notify(Prop::Rows);
 }
 
-void ListView::SetSubItem(int row, int index, const std::string& text) {
+void ListView::SetSubItem(int row, int index, const std::string& text) { SetSubItem(row, index, std::string(text)); }
+
+void ListView::SetSubItem(int row, int index, std::string&& text) {
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
     if (static_cast<int>(subs.size()) < index) subs.resize(static_cast<std::size_t>(index));
-    subs[static_cast<std::size_t>(index - 1)] = text;
+    subs[static_cast<std::size_t>(index - 1)] = std::move(text);
     Notify(Prop::Rows);
 }
 
-std::string ListView::SubItem(int row, int index) const {
+std::string ListView::SubItem(int row, int index) const { return SubItemText(row, index); }
+
+const std::string& ListView::SubItemText(int row, int index) const {
+    static const std::string kNone;
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     const auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
-    if (index > static_cast<int>(subs.size()) || !subs[static_cast<std::size_t>(index - 1)]) return {};
+    if (index > static_cast<int>(subs.size()) || !subs[static_cast<std::size_t>(index - 1)]) return kNone;
     return *subs[static_cast<std::size_t>(index - 1)];
 }
 

@@ -325,8 +325,11 @@ public:
     void ClearRows();
     void SetRowText(int row, const std::string& text);
     void SetSubItem(int row, int index, const std::string& text);  // index from 1
+    void SetSubItem(int row, int index, std::string&& text);
     // "" for a missing sub-item.
     std::string SubItem(int row, int index) const;
+    // The same text without a copy; valid until the row changes.
+    const std::string& SubItemText(int row, int index) const;
     // First row whose whole text equals the text, ignoring letter case; 0 for none.
     int FindItem(const std::string& text) const;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace host {
 
@@ -130,8 +131,20 @@ private:
     Impl& impl_;
 };
 
+// printf's "%.2f" followed by the unit, cut to 63 characters as before; the
+// digits come from to_chars, which gives the same exact rounding at a small
+// part of the cost.
 std::string Fixed2(double value, const char* unit) {
     char buffer[64];
+    const std::size_t unitLength = std::strlen(unit);
+    if (std::isfinite(value)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+        if (result.ec == std::errc() && static_cast<std::size_t>(result.ptr - buffer) + unitLength < sizeof buffer) {
+            std::string text(buffer, result.ptr);
+            text.append(unit, unitLength);
+            return text;
+        }
+    }
     std::snprintf(buffer, sizeof buffer, "%.2f%s", value, unit);
     return buffer;
 }

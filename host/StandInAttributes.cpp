@@ -239,8 +239,10 @@ std::size_t AttributeTable::Add(StoredAttribute attribute) {
     const std::size_t slot = slots_.size();
     const std::size_t index = slot + 1;
     // The new node covers (index - lowbit, index]: the live ones before it in
-    // that range, and itself.
-    tree_.push_back(LiveUpTo(index - 1) - LiveUpTo(index - (index & (~index + 1))) + 1);
+    // that range, which are whole nodes below it, and itself.
+    int covered = 1;
+    for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
+    tree_.push_back(covered);
     auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
     if (!made) {
         if (named->second.first == kNoSlot) named->second.first = slot;

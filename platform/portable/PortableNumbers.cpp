@@ -8,6 +8,7 @@
 #include "base/Text.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -19,8 +20,10 @@ constexpr int kMaxDigits = 1024;  // the digit buffer VarR8FromStr hands the par
 
 // The number as the parser leaves it: digits, a power of ten, or digits in
 // base 16 or 8.
+// The kept digits live in the number itself: a parse makes no allocation.
 struct ParsedNumber {
-    std::vector<unsigned char> digits;
+    unsigned char digits[kMaxDigits];
+    int kept = 0;   // digits held in `digits`
     int count = 0;  // digits seen, also those past kMaxDigits
     int power10 = 0;
     int baseShift = 0;  // 4 hexadecimal, 3 octal
@@ -39,7 +42,8 @@ Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedN
     if (thousand == decimal) thousand = 0;
     // A no-break space as separator lets ordinary spaces group digits too.
     const char16_t thousand2 = thousand == 0xA0 ? u' ' : 0;
-    const std::u16string& currency = locale.currency.empty() ? std::u16string(u"$") : locale.currency;
+    static const std::u16string kDollar = u"$";
+    const std::u16string& currency = locale.currency.empty() ? kDollar : locale.currency;
     auto isThousand = [&](char16_t c) { return (thousand && c == thousand) || (thousand2 && c == thousand2); };
 
     bool leadingPlus = false, leadingMinus = false, hasCurrency = false, parens = false, hasDecimal = false;
@@ -98,7 +102,7 @@ Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedN
     }
 
     auto addDigit = [&](unsigned char digit) {
-        if (number.count < kMaxDigits) number.digits.push_back(digit);
+        if (number.count < kMaxDigits) number.digits[number.kept++] = digit;
         ++number.count;
     };
 
@@ -150,7 +154,8 @@ Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedN
     }
 
     if (number.count == 0 && leadingZero) {
-        number.digits.assign(1, 0);
+        number.digits[0] = 0;
+        number.kept = 1;
         number.count = 1;
     }
     if (inExponent) return Parsed::kTypeMismatch;
@@ -159,8 +164,8 @@ Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedN
         number.baseShift = hex ? 4 : 3;
         number.power10 = 0;
     } else {
-        while (number.count > 1 && number.count <= kMaxDigits && number.digits.back() == 0) {
-            number.digits.pop_back();
+        while (number.count > 1 && number.count <= kMaxDigits && number.digits[number.kept - 1] == 0) {
+            --number.kept;
             --number.count;
             ++number.power10;
         }
@@ -200,7 +205,8 @@ Parsed ParseNumber(const std::u16string& text, const LocaleData& locale, ParsedN
 // A hexadecimal or octal number as a double: 32 bits, taken as signed.
 Parsed BasedToDouble(const ParsedNumber& number, double& value) {
     std::uint64_t bits = 0;
-    for (unsigned char digit : number.digits) {
+    for (int k = 0; k < number.kept; ++k) {
+        const unsigned char digit = number.digits[k];
         if (bits > ((UINT64_MAX >> number.baseShift) - digit)) return Parsed::kOverflow;
         bits = (bits << number.baseShift) + digit;
     }
@@ -313,11 +319,23 @@ Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::
 
 std::string FormatGeneralNumber(double value, int significantDigits, const LocaleData& locale) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
-    std::string text = buffer;
+    std::string text;
+    if (std::isfinite(value)) {
+        // The digits of printf's "%.*G" (to_chars is specified as it), without
+        // its locale and its arbitrary-precision cost; only the exponent's
+        // letter differs.
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significantDigits);
+        for (char* c = buffer; c != result.ptr; ++c)
+            if (*c == 'e') *c = 'E';
+        text.assign(buffer, result.ptr);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
+        text = buffer;
+    }
     // No negative zero.
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
-    return WithDecimal(text, locale);
+    return WithDecimal(std::move(text), locale);
 }
 
 std::string FormatCurrency(std::int64_t scaled, const LocaleData& locale) {

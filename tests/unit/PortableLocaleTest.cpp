@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -142,6 +146,47 @@ TEST(PortableLocaleTest, AngleTextReadsBackToItsValueInEveryLocale) {
         }
     }
     EXPECT_EQ(PortableLocale(1031).DoubleToText(1e-7 * (180 / kPi)), "5,72957795130824E-06");
+}
+
+// The general number format takes its digits from to_chars: they must be
+// printf's "%.*G" byte for byte (negative zero as "0", the locale's
+// separator in place of the point), over the edges and a wide spread of
+// doubles and floats.
+TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
+    const auto printed = [](double value, int digits, std::uint32_t lcid) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
+        std::string text = buffer;
+        if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
+        const std::size_t point = text.find('.');
+        if (lcid != 1033 && point != std::string::npos) text.replace(point, 1, ",");
+        return text;
+    };
+    std::vector<double> values = {0.0, -0.0, 1e15, -1e15, 1e16, 999999999999999.0, 1e-7, 1e-5, 1e-4, 0.0001,
+                                  0.1, 0.3, 2.5, 0.25, 1.0 / 3, 2.0 / 3, 123456789012345.0, 1234567890123456.0,
+                                  0.1 + 0.2, 9.99999999999999e22, 9.999999999999995e22, 0.000123456789012345,
+                                  12345678901234567.0, 1.7976931348623157e308, DBL_MIN, 4.9e-324, -4.9e-324,
+                                  1e308, 1e-308, 1e100, 1e-100, 5e-5, 9.9999999999999995e-5, 0.5, 1.5, 1e21,
+                                  16777216.0, 16777217.0, 3.4028234663852886e38, 1.17549435e-38, -7.0,
+                                  std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), 1e15 - 0.5, 1e15 + 0.5};
+    std::mt19937_64 random(20240115);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        values.push_back(std::ldexp(static_cast<double>(bits >> 11), -static_cast<int>(bits % 80)));
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits) % 100000000) / 100.0);
+    }
+    for (const std::uint32_t lcid : {1033u, 1031u, 1036u}) {
+        PortableLocale locale(lcid);
+        for (const double value : values) {
+            ASSERT_EQ(locale.DoubleToText(value), printed(value, 15, lcid)) << lcid << " " << value;
+            const float single = static_cast<float>(value);
+            if (std::isfinite(single))
+                ASSERT_EQ(locale.SingleToText(single), printed(single, 7, lcid)) << lcid << " " << single;
+        }
+    }
 }
 
 }  // namespace
