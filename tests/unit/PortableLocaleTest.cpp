@@ -183,8 +183,9 @@ TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
         for (const double value : values) {
             ASSERT_EQ(locale.DoubleToText(value), printed(value, 15, lcid)) << lcid << " " << value;
             const float single = static_cast<float>(value);
-            if (std::isfinite(single))
+            if (std::isfinite(single)) {
                 ASSERT_EQ(locale.SingleToText(single), printed(single, 7, lcid)) << lcid << " " << single;
+            }
         }
     }
 }
