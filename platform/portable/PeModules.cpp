@@ -174,41 +174,53 @@ const Entry* ChooseLanguage(const std::vector<Entry>& entries, std::optional<std
     return english && user ? english : first;
 }
 
-// The UTF-16 units of string `id`, or nothing when there is none.
-std::optional<std::u16string> FindString(const Image& image, std::uint16_t id, std::optional<std::uint16_t> language) {
-    if (image.resourceRva == 0) return std::nullopt;
+// The data of the string block holding `id`, in the language to use; size 0
+// when there is none.
+Image::BlockData FindBlock(const Image& image, std::uint16_t id, std::optional<std::uint16_t> language) {
+    if (image.resourceRva == 0) return {};
     const auto types = ReadDirectory(image, 0);
-    if (!types) return std::nullopt;
+    if (!types) return {};
     const auto stringsDir = FindSubdirectory(*types, kRtString);
-    if (!stringsDir) return std::nullopt;
+    if (!stringsDir) return {};
     const auto blocks = ReadDirectory(image, *stringsDir);
-    if (!blocks) return std::nullopt;
+    if (!blocks) return {};
     const auto blockDir = FindSubdirectory(*blocks, (std::uint32_t{id} >> 4) + 1);
-    if (!blockDir) return std::nullopt;
+    if (!blockDir) return {};
     const auto languages = ReadDirectory(image, *blockDir);
-    if (!languages) return std::nullopt;
+    if (!languages) return {};
     const Entry* chosen = ChooseLanguage(*languages, language);
-    if (!chosen) return std::nullopt;
+    if (!chosen) return {};
 
     const auto dataEntry = MapRva(image, std::uint64_t{image.resourceRva} + chosen->target, 16);
-    if (!dataEntry) return std::nullopt;
+    if (!dataEntry) return {};
     const std::uint32_t dataRva = U32(image, *dataEntry);
     const std::uint32_t dataSize = U32(image, *dataEntry + 4);
     const auto data = MapRva(image, dataRva, dataSize);
-    if (!data) return std::nullopt;
+    if (!data) return {};
+    return {*data, dataSize};
+}
+
+// The UTF-16 units of string `id`, or nothing when there is none.
+std::optional<std::u16string> FindString(Image& image, std::uint16_t id, std::optional<std::uint16_t> language) {
+    const std::uint64_t key = (std::uint64_t{language.has_value()} << 32) | (std::uint64_t{language.value_or(0)} << 16) |
+                              (std::uint64_t{id} >> 4);
+    auto cached = image.stringBlocks.find(key);
+    if (cached == image.stringBlocks.end()) cached = image.stringBlocks.emplace(key, FindBlock(image, id, language)).first;
+    const Image::BlockData block = cached->second;
+    if (block.size == 0) return std::nullopt;
 
     // Sixteen length-prefixed strings; an absent one has length 0.
-    const std::size_t units = dataSize / 2;
+    const std::size_t units = block.size / 2;
     std::size_t at = 0;
     for (unsigned slot = 0; slot < (id & 15u); ++slot) {
         if (at >= units) return std::nullopt;
-        at += 1 + U16(image, *data + 2 * at);
+        at += 1 + U16(image, block.offset + 2 * at);
     }
     if (at >= units) return std::nullopt;
-    const std::size_t length = U16(image, *data + 2 * at);
+    const std::size_t length = U16(image, block.offset + 2 * at);
     if (length == 0 || length > units - at - 1) return std::nullopt;
     std::u16string text(length, u'\0');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(U16(image, *data + 2 * (at + 1 + i)));
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(U16(image, block.offset + 2 * (at + 1 + i)));
     return text;
 }
 

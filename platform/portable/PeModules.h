@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,14 @@ public:
         std::vector<Section> sections;
         std::uint32_t resourceRva = 0;  // 0: no resources
         std::uint32_t resourceSize = 0;
+        // Where each string block's data was found, by language and block,
+        // so that the resource tree is walked once a block, not once a
+        // string (the image never changes once loaded).
+        struct BlockData {
+            std::size_t offset = 0;  // in bytes; size 0: no block
+            std::uint32_t size = 0;
+        };
+        std::unordered_map<std::uint64_t, BlockData> stringBlocks;
     };
 
 private:

@@ -156,6 +156,23 @@ TEST(PeModulesTest, PicksTheUsersLanguageThenUsEnglishThenTheFirst) {
     }
 }
 
+// The blocks found are kept by language: a change of the user's language on
+// a module already read gives that language's strings, the second round over
+// the kept blocks the same as the first.
+TEST(PeModulesTest, KeptBlocksFollowTheUsersLanguage) {
+    PeModules modules;
+    const Handle module = modules.LoadAsData(kFixtures + "/languages.dll");
+    ASSERT_NE(module, 0u);
+    const std::pair<std::optional<std::uint16_t>, std::u16string> cases[] = {
+        {0x0411, u"日本語"}, {0x0409, u"English"}, {0x040C, u"English"}, {0x0411, u"日本語"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [user, expected] : cases) {
+            modules.SetUserLanguage(user);
+            EXPECT_EQ(Load(modules, module, 1), expected) << std::hex << user.value_or(0) << " round " << round;
+            EXPECT_EQ(Load(modules, module, 2), u"") << std::hex << user.value_or(0);
+        }
+}
+
 // The file and optional headers of an image, found as the reader finds them.
 struct Layout {
     std::size_t fileHeader, optional, sections;
