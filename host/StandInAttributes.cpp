@@ -50,7 +50,15 @@ public:
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        return At(Table().Add({name, value}));
+        const std::size_t slot = Table().Add({name, value});
+        // The objects Add returns come from blocks, a few hundred to an
+        // allocation: a session adds thousands and mostly drops them at once.
+        if (!added_ || added_->size() == added_->capacity()) {
+            added_ = std::make_shared<std::vector<StandInAttribute>>();
+            added_->reserve(kAddedBlock);
+        }
+        added_->emplace_back(impl_, slot);
+        return Ref<Attribute>(added_, &added_->back());
     }
     void Remove(const std::string& name) override {
         impl_.Tick("AttributeSet.Remove");
@@ -72,10 +80,14 @@ public:
     std::vector<Ref<Attribute>> Enumerate() override {
         impl_.Tick("AttributeSet._NewEnum");
         AttributeTable& table = Table();
-        std::vector<Ref<Attribute>> items;
-        items.reserve(static_cast<std::size_t>(table.Count()));
+        // One allocation for all the items: each shares the block it lies in.
+        const auto block = std::make_shared<std::vector<StandInAttribute>>();
+        block->reserve(static_cast<std::size_t>(table.Count()));
         for (std::size_t slot = 0; slot < table.Slots(); ++slot)
-            if (table.IsLive(slot)) items.push_back(At(slot));
+            if (table.IsLive(slot)) block->emplace_back(impl_, slot);
+        std::vector<Ref<Attribute>> items;
+        items.reserve(block->size());
+        for (StandInAttribute& attribute : *block) items.emplace_back(block, &attribute);
         return items;
     }
 
@@ -86,8 +98,11 @@ private:
     }
     Ref<Attribute> At(std::size_t slot) { return std::make_shared<StandInAttribute>(impl_, slot); }
 
+    static constexpr std::size_t kAddedBlock = 256;
+
     Impl& impl_;
     bool attached_ = false;
+    std::shared_ptr<std::vector<StandInAttribute>> added_;  // the block Add hands out from
 };
 
 // A definition attribute cannot change in place: a copy is its data.
@@ -147,8 +162,13 @@ public:
     }
     std::vector<Ref<DefinitionAttribute>> Enumerate() override {
         impl_.Tick("DefinitionAttributeSet._NewEnum");
+        const auto& list = List();
+        const auto block = std::make_shared<std::vector<StandInDefinitionAttribute>>();
+        block->reserve(list.size());
+        for (const auto& a : list) block->emplace_back(impl_, a);
         std::vector<Ref<DefinitionAttribute>> items;
-        for (const auto& a : List()) items.push_back(std::make_shared<StandInDefinitionAttribute>(impl_, a));
+        items.reserve(block->size());
+        for (StandInDefinitionAttribute& attribute : *block) items.emplace_back(block, &attribute);
         return items;
     }
 
