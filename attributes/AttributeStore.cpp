@@ -18,6 +18,7 @@
 #include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "base/FlatStringMap.h"
 #include "base/Text.h"
 
 #include <deque>
@@ -51,10 +52,10 @@ std::optional<std::int32_t> CanonicalInt32(const std::string& text) {
 }
 
 bool AllDifferent(const std::vector<std::string>& names) {
-    std::unordered_set<std::string> seen;
+    base::FlatStringMap<bool> seen;
     seen.reserve(names.size());
     for (const std::string& name : names)
-        if (!seen.insert(name).second) return false;
+        if (!seen.try_emplace(name).second) return false;
     return true;
 }
 
@@ -117,15 +118,15 @@ void AttributePage::ReadCustomProperties() {
         const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
         std::vector<std::string> setNames;
         setNames.reserve(items.size());
-        std::unordered_set<std::string> listed;
+        base::FlatStringMap<bool> listed;
         listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
-        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
+        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.try_emplace(lvwCustomProps.RowAt(r).text);
         for (const Ref<DefinitionAttribute>& attribute : items) {
             if (!attribute) base::Raise(base::kObjectNotSet);
             setNames.push_back(attribute->Name());
             const std::string& name = setNames.back();
             // The behaviour store's attribute wins over a same-named one here.
-            if (IsBehaviorName(name) || !listed.insert(name).second) continue;
+            if (IsBehaviorName(name) || !listed.try_emplace(name).second) continue;
             append(name, *attribute);
         }
         symbolAttrNames = std::move(setNames);
@@ -213,7 +214,7 @@ void AttributePage::WriteCustomProperties() {
 
         // How many stored attributes carry each name, before anything changes.
         StoreNames& names = dialog.storeNames;
-        std::unordered_map<std::string, int> stored;
+        base::FlatStringMap<int> stored;
         bool indexed = false;
         const auto indexStore = [&] {
             if (indexed) return;
@@ -226,9 +227,9 @@ void AttributePage::WriteCustomProperties() {
         // Clear the way, so that the rows end up in list order after whatever
         // the store keeps.
         for (const Written& row : written) {
-            auto it = stored.find(*row.name);
-            if (it == stored.end()) continue;
-            for (; it->second > 0; --it->second) names.Remove(store, *row.name);
+            int* const held = stored.find(*row.name);
+            if (!held) continue;
+            for (; *held > 0; --*held) names.Remove(store, *row.name);
         }
         for (const Written& row : written) names.Add(store, *row.name, row.value);
 
@@ -261,7 +262,7 @@ void AttributePage::WriteCustomProperties() {
             // Neither is added where the store already holds that name: a
             // move that failed after its Add is not stored twice by the next
             // Apply, and the store's attribute is the one in effect anyway.
-            if ((IsBehaviorName(name) || unwritten.count(name)) && !stored.count(name)) {
+            if ((IsBehaviorName(name) || unwritten.count(name)) && !stored.contains(name)) {
                 names.Add(store, name, item().Value());
                 stored[name] = 1;
             }

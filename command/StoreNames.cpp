@@ -24,14 +24,14 @@ void StoreNames::Ensure(AttributeSet& store) {
 }
 
 int StoreNames::CountOf(const std::string& name) const {
-    const auto it = byName_.find(name);
-    return it == byName_.end() ? 0 : it->second.live;
+    const Named* named = byName_.find(name);
+    return named ? named->live : 0;
 }
 
 void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value) {
     // One lookup serves the check and the append.
-    const auto found = known_ ? byName_.find(name) : byName_.end();
-    const bool follow = known_ && (found == byName_.end() || found->second.live == 0);
+    Named* const found = known_ ? byName_.find(name) : nullptr;
+    const bool follow = known_ && (!found || found->live == 0);
     known_ = false;
     store.Add(name, value);
     if (!follow) return Forget();
@@ -50,12 +50,12 @@ void StoreNames::Reserve(std::size_t names) {
 }
 
 void StoreNames::Remove(AttributeSet& store, const std::string& name) {
-    const auto found = known_ ? byName_.find(name) : byName_.end();
-    const int held = !known_ ? -1 : found == byName_.end() ? 0 : found->second.live;
+    Named* const found = known_ ? byName_.find(name) : nullptr;
+    const int held = !known_ ? -1 : !found ? 0 : found->live;
     known_ = false;
     store.Remove(name);
     if (held < 0 || held > 1) return Forget();
-    if (held == 1) Drop(FirstLive(found->second), found->second);
+    if (held == 1) Drop(FirstLive(*found), *found);
     known_ = true;  // an absent name changes nothing
 }
 
@@ -63,13 +63,15 @@ void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
     if (!known_ || slot >= names_.size() || !liveMarks_[slot]) base::Raise(base::kInvalidProcedureCall);
     known_ = false;
     store.RemoveAt(LiveUpTo(slot + 1));
-    Drop(slot, byName_.at(names_[slot]));
+    Named* const named = byName_.find(names_[slot]);
+    if (!named) base::Raise(base::kInvalidProcedureCall);
+    Drop(slot, *named);
     known_ = true;
 }
 
-void StoreNames::Append(const std::string& name) { Append(name, byName_.end()); }
+void StoreNames::Append(const std::string& name) { Append(name, nullptr); }
 
-void StoreNames::Append(const std::string& name, ByName::iterator found) {
+void StoreNames::Append(const std::string& name, Named* found) {
     if (tree_.empty()) tree_.push_back(0);
     const std::size_t slot = names_.size();
     const std::size_t index = slot + 1;
@@ -78,13 +80,12 @@ void StoreNames::Append(const std::string& name, ByName::iterator found) {
     int covered = 1;
     for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
     tree_.push_back(covered);
-    const auto [named, made] =
-        found != byName_.end() ? std::pair{found, false} : byName_.try_emplace(name, Named{slot, slot, 0});
+    const auto [named, made] = found ? std::pair{found, false} : byName_.try_emplace(name, Named{slot, slot, 0});
     if (!made) {
-        nextNamed_[named->second.last] = slot;
-        named->second.last = slot;
+        nextNamed_[named->last] = slot;
+        named->last = slot;
     }
-    ++named->second.live;
+    ++named->live;
     nextNamed_.push_back(kNoSlot);
     names_.push_back(name);
     liveMarks_.push_back(true);

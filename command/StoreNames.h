@@ -5,11 +5,11 @@
 #pragma once
 
 #include "base/Failure.h"
+#include "base/FlatStringMap.h"
 #include "command/HostInterface.h"
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace command {
@@ -53,9 +53,9 @@ private:
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
-    using ByName = std::unordered_map<std::string, Named>;
+    using ByName = base::FlatStringMap<Named>;
     void Append(const std::string& name);
-    void Append(const std::string& name, ByName::iterator found);  // found: the name's entry, or end() to find or make it
+    void Append(const std::string& name, Named* found);  // found: the name's entry, or null to find or make it
     void Reserve(std::size_t names);
     void Drop(std::size_t slot, Named& named);
     std::size_t FirstLive(Named& named) const;

@@ -146,19 +146,21 @@ public:
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
         auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-        if (made)
+        if (made) {
+            names->second.reserve(list.size());
             for (const auto& a : list) ++names->second[a.name];
-        auto count = names->second.find(name);
-        if (count == names->second.end() || count->second == 0) return;
+        }
+        int* const count = names->second.find(name);
+        if (!count || *count == 0) return;
         std::size_t at = 0;
-        if (count->second == 1) {
+        if (*count == 1) {
             for (at = list.size(); at-- > 0;)
                 if (list[at].name == name) break;
         } else {
             while (list[at].name != name) ++at;
         }
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-        --count->second;
+        --*count;
     }
     std::vector<Ref<DefinitionAttribute>> Enumerate() override {
         impl_.Tick("DefinitionAttributeSet._NewEnum");
@@ -246,9 +248,9 @@ std::size_t AttributeTable::SlotAt(int position) const {
 }
 
 std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
-    const auto it = byName_.find(name);
-    if (it == byName_.end()) return std::nullopt;
-    std::size_t& first = it->second.first;
+    Named* const named = byName_.find(name);
+    if (!named) return std::nullopt;
+    std::size_t& first = named->first;
     while (first != kNoSlot && !IsLive(first)) first = nextNamed_[first];
     if (first == kNoSlot) return std::nullopt;
     return first;
@@ -265,9 +267,9 @@ std::size_t AttributeTable::Add(StoredAttribute attribute) {
     tree_.push_back(covered);
     auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
     if (!made) {
-        if (named->second.first == kNoSlot) named->second.first = slot;
-        else nextNamed_[named->second.last] = slot;
-        named->second.last = slot;
+        if (named->first == kNoSlot) named->first = slot;
+        else nextNamed_[named->last] = slot;
+        named->last = slot;
     }
     nextNamed_.push_back(kNoSlot);
     slots_.push_back(std::move(attribute));

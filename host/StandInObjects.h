@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/StandIn.h"
+#include "base/FlatStringMap.h"
 
 #include <map>
 #include <optional>
@@ -45,7 +46,7 @@ private:
     std::vector<bool> liveMarks_;
     std::vector<std::size_t> nextNamed_;  // the next slot of the same name
     std::vector<int> tree_;               // Fenwick tree over the live marks, 1-based
-    std::unordered_map<std::string, Named> byName_;
+    base::FlatStringMap<Named> byName_;
     int live_ = 0;
 };
 
@@ -117,7 +118,7 @@ struct StandIn::Impl {
     AttributeTable attributes;
     // How many attributes of each name each definition attribute set holds,
     // made on its first removal.
-    std::map<std::string, std::unordered_map<std::string, int>> definitionSetNames;
+    std::map<std::string, base::FlatStringMap<int>> definitionSetNames;
 
     SymbolDefinitionData& Definition();
 

@@ -1,0 +1,107 @@
+// A table from strings to values for the session's name indexes, which hold
+// one entry for each of up to hundreds of thousands of attributes. The
+// entries lie in one array in the order they were made (a short key in
+// place, no allocation of its own) and a second array of open-addressed
+// slots holds each entry's number and a part of its hash: a look-up touches
+// a slot and an entry where a node-based table chases a bucket, a node and
+// a chain, and a table built once allocates twice rather than once a name.
+//
+// Entries are only added (clear() empties the table). A pointer to a value
+// holds until the next insertion.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace base {
+
+template <class Value>
+class FlatStringMap {
+public:
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // Room for `count` entries without growing.
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        if (SlotsFor(count) > slots_.size()) Rehash(SlotsFor(count));
+    }
+
+    void clear() {
+        entries_.clear();
+        std::fill(slots_.begin(), slots_.end(), kEmpty);
+    }
+
+    Value* find(std::string_view key) {
+        const std::size_t slot = SlotOf(key, Hash(key));
+        return slots_.empty() || slots_[slot] == kEmpty ? nullptr : &entries_[Number(slots_[slot])].value;
+    }
+    const Value* find(std::string_view key) const { return const_cast<FlatStringMap*>(this)->find(key); }
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    // The key's value and true when it was made now (from `value`), false
+    // when the key was there already.
+    std::pair<Value*, bool> try_emplace(std::string_view key, Value value = Value()) {
+        if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(entries_.size() + 1));
+        const std::uint64_t hash = Hash(key);
+        const std::size_t slot = SlotOf(key, hash);
+        if (slots_[slot] != kEmpty) return {&entries_[Number(slots_[slot])].value, false};
+        slots_[slot] = (hash & kTagMask) | (entries_.size() + 1);
+        entries_.push_back(Entry{std::string(key), std::move(value)});
+        return {&entries_.back().value, true};
+    }
+    Value& operator[](std::string_view key) { return *try_emplace(key).first; }
+
+private:
+    // A slot: the entry's number plus one in the low half (0: empty), the
+    // hash's high half above it.
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xFFFFFFFF};
+
+    static std::uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+    static std::size_t Number(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFF) - 1); }
+    // At most half the slots in use, a power of two.
+    static std::size_t SlotsFor(std::size_t count) {
+        std::size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        return slots;
+    }
+
+    // The slot holding the key, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view key, std::uint64_t hash) const {
+        if (slots_.empty()) return 0;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t held = slots_[slot];
+            if (held == kEmpty) return slot;
+            if ((held & kTagMask) == (hash & kTagMask) && entries_[Number(held)].key == key) return slot;
+        }
+    }
+
+    void Rehash(std::size_t slots) {
+        slots_.assign(slots, kEmpty);
+        const std::size_t mask = slots - 1;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::uint64_t hash = Hash(entries_[i].key);
+            std::size_t slot = static_cast<std::size_t>(hash) & mask;
+            while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+            slots_[slot] = (hash & kTagMask) | (i + 1);
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> slots_;
+};
+
+}  // namespace base
