@@ -60,9 +60,9 @@ public:
         if (!list) return nullptr;
         if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const auto it = positions_.find(key);
-            if (it == positions_.end()) return nullptr;
-            if (it->second < list->size() && keyOf((*list)[it->second]) == key) return &(*list)[it->second];
+            const std::size_t* const at = positions_.find(key);
+            if (!at) return nullptr;
+            if (*at < list->size() && keyOf((*list)[*at]) == key) return &(*list)[*at];
             Rebuild(*list, keyOf);  // an entry changed in place
         }
         return nullptr;
@@ -72,11 +72,12 @@ private:
     template <class T, class KeyOf>
     void Rebuild(std::vector<T>& list, KeyOf keyOf) {
         positions_.clear();
-        for (std::size_t i = 0; i < list.size(); ++i) positions_.emplace(keyOf(list[i]), i);
+        positions_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) positions_.try_emplace(keyOf(list[i]), i);
         data_ = list.data();
         size_ = list.size();
     }
-    std::unordered_map<std::string, std::size_t> positions_;
+    base::FlatStringMap<std::size_t> positions_;  // each key's first entry
     const void* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -129,7 +130,7 @@ struct StandIn::Impl {
     void SettleCustomActions();
 
 private:
-    std::map<std::string, command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+    base::FlatStringMap<command::Ref<command::DimensionOrVariable>> dimsAndVars_;
     PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 
