@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -389,15 +390,16 @@ Moment MomentOf(double date) {
 }
 
 void AppendNumber(std::u16string& out, int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-    out.append(digits.begin(), digits.end());
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const int length = static_cast<int>(end - digits);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), u'0');
+    out.append(digits, end);
 }
 
 // GetDateFormat and GetTimeFormat pictures: runs of one letter are fields,
-// quoted text is literal, everything else is copied.
-std::u16string FormatPicture(const std::u16string& picture, const Moment& m, const LocaleData& locale) {
-    std::u16string out;
+// quoted text is literal, everything else is copied; appended to `out`.
+void FormatPicture(const std::u16string& picture, const Moment& m, const LocaleData& locale, std::u16string& out) {
     for (std::size_t i = 0; i < picture.size();) {
         const char16_t c = picture[i];
         std::size_t run = 1;
@@ -435,7 +437,6 @@ std::u16string FormatPicture(const std::u16string& picture, const Moment& m, con
         }
         i += run;
     }
-    return out;
 }
 
 }  // namespace
@@ -448,10 +449,11 @@ bool FormatDate(double date, const LocaleData& locale, std::string& text) {
     const bool timeOnly = whole == 0.0;
     const bool dateOnly = !timeOnly && std::fabs(date - whole) < 1e-12;
     std::u16string out;
-    if (!timeOnly) out = FormatPicture(locale.shortDate, m, locale);
+    out.reserve(32);
+    if (!timeOnly) FormatPicture(locale.shortDate, m, locale, out);
     if (!dateOnly) {
         if (!out.empty()) out += u' ';
-        out += FormatPicture(locale.timeFormat, m, locale);
+        FormatPicture(locale.timeFormat, m, locale, out);
     }
     text = base::ToUtf8(out);
     return true;
