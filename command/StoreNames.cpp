@@ -12,7 +12,7 @@ void StoreNames::Forget() {
     known_ = false;
     names_.clear();
     liveMarks_.clear();
-    tree_.clear();
+    tree_.Clear();
     byName_.clear();
     nextNamed_.clear();
     live_ = 0;
@@ -45,7 +45,7 @@ void StoreNames::Reserve(std::size_t names) {
     names_.reserve(room);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
-    tree_.reserve(room + 1);
+    tree_.Reserve(room);
     byName_.reserve(names);
 }
 
@@ -72,14 +72,8 @@ void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
 void StoreNames::Append(const std::string& name) { Append(name, nullptr); }
 
 void StoreNames::Append(const std::string& name, Named* found) {
-    if (tree_.empty()) tree_.push_back(0);
     const std::size_t slot = names_.size();
-    const std::size_t index = slot + 1;
-    // The new node covers (index - lowbit, index]: the live ones before it
-    // in that range, which are whole nodes below it, and itself.
-    int covered = 1;
-    for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
-    tree_.push_back(covered);
+    tree_.Append();
     const auto [named, made] = found ? std::pair{found, false} : byName_.try_emplace(name, Named{slot, slot, 0});
     if (!made) {
         nextNamed_[named->last] = slot;
@@ -94,7 +88,7 @@ void StoreNames::Append(const std::string& name, Named* found) {
 
 void StoreNames::Drop(std::size_t slot, Named& named) {
     liveMarks_[slot] = false;
-    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    tree_.Kill(slot);
     --live_;
     --named.live;
 }
@@ -108,10 +102,6 @@ std::size_t StoreNames::FirstLive(Named& named) const {
     return slot;
 }
 
-int StoreNames::LiveUpTo(std::size_t slots) const {
-    int n = 0;
-    for (std::size_t i = slots; i > 0; i -= i & (~i + 1)) n += tree_[i];
-    return n;
-}
+int StoreNames::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
 
 }  // namespace command

@@ -4,6 +4,7 @@
 // what it read once need not be read again.
 #pragma once
 
+#include "base/LiveCounts.h"
 #include "base/Failure.h"
 #include "base/FlatStringMap.h"
 #include "command/HostInterface.h"
@@ -66,7 +67,7 @@ private:
     // positions are counted over the live ones (a Fenwick tree, 1-based).
     std::vector<std::string> names_;
     std::vector<bool> liveMarks_;
-    std::vector<int> tree_;
+    base::LiveCounts tree_;  // the live marks counted
     ByName byName_;
     std::vector<std::size_t> nextNamed_;
     int live_ = 0;

@@ -215,7 +215,7 @@ void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     slots_.reserve(room);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
-    tree_.reserve(room + 1);
+    tree_.Reserve(room);
     byName_.reserve(attributes.size());
     for (auto& a : attributes) Add(std::move(a));
 }
@@ -228,24 +228,9 @@ std::vector<StoredAttribute> AttributeTable::Live() const {
     return live;
 }
 
-int AttributeTable::LiveUpTo(std::size_t slots) const {
-    int n = 0;
-    for (std::size_t i = slots; i > 0; i -= i & (~i + 1)) n += tree_[i];
-    return n;
-}
+int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
 
-std::size_t AttributeTable::SlotAt(int position) const {
-    std::size_t at = 0;
-    std::size_t step = 1;
-    while (step * 2 < tree_.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-        if (at + step < tree_.size() && tree_[at + step] < position) {
-            at += step;
-            position -= tree_[at];
-        }
-    }
-    return at;  // the 1-based index at + 1 is slot `at`
-}
+std::size_t AttributeTable::SlotAt(int position) const { return tree_.SlotAt(position); }
 
 std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
     Named* const named = byName_.find(name);
@@ -257,14 +242,8 @@ std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
 }
 
 std::size_t AttributeTable::Add(StoredAttribute attribute) {
-    if (tree_.empty()) tree_.push_back(0);
     const std::size_t slot = slots_.size();
-    const std::size_t index = slot + 1;
-    // The new node covers (index - lowbit, index]: the live ones before it in
-    // that range, which are whole nodes below it, and itself.
-    int covered = 1;
-    for (std::size_t i = index - 1, low = index - (index & (~index + 1)); i > low; i -= i & (~i + 1)) covered += tree_[i];
-    tree_.push_back(covered);
+    tree_.Append();
     auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
     if (!made) {
         if (named->first == kNoSlot) named->first = slot;
@@ -281,7 +260,7 @@ std::size_t AttributeTable::Add(StoredAttribute attribute) {
 void AttributeTable::Remove(std::size_t slot) {
     if (!IsLive(slot)) return;
     liveMarks_[slot] = false;
-    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    tree_.Kill(slot);
     --live_;
 }
 

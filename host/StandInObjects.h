@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/StandIn.h"
+#include "base/LiveCounts.h"
 #include "base/FlatStringMap.h"
 
 #include <map>
@@ -45,7 +46,7 @@ private:
     std::vector<StoredAttribute> slots_;
     std::vector<bool> liveMarks_;
     std::vector<std::size_t> nextNamed_;  // the next slot of the same name
-    std::vector<int> tree_;               // Fenwick tree over the live marks, 1-based
+    base::LiveCounts tree_;  // the live marks counted
     base::FlatStringMap<Named> byName_;
     int live_ = 0;
 };
