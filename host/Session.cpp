@@ -40,9 +40,35 @@ struct SessionWiring {
 
 }  // namespace
 
-nlohmann::ordered_json NotSavedLine() {
-    return {{"event", "notSaved"},
-            {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}};
+int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
+                  const CallCounter& counter, bool mayBeSaved, session::SessionLog& log, std::ostream& err,
+                  SessionOutcome* outcome) {
+    int status = 0;
+    bool written = false;
+    // Made once: compared with the text before, and saved as it is.
+    const std::string after = SerializeDocument(standIn.Document());
+    const bool changed = after != before;
+    // A failed Apply, or a symbol not read completely, would be saved
+    // half-done: the user's file keeps its content.
+    if (changed && !mayBeSaved)
+        log.Write({{"event", "notSaved"},
+                   {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}});
+    if (changed && mayBeSaved) {
+        try {
+            SaveDocumentText(after, options.out.value_or(options.document));
+            written = true;
+        } catch (const std::exception& e) {
+            err << e.what() << '\n';
+            status = 2;
+        }
+    }
+    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
+    if (outcome) {
+        outcome->reports = standIn.Reports();
+        outcome->written = written;
+        outcome->hostCalls = counter.Count();
+    }
+    return status;
 }
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
@@ -113,28 +139,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     }
     driver.LogLeftovers();
 
-    int status = 0;
-    bool written = false;
-    // Made once: compared with the text before, and saved as it is.
-    const std::string after = SerializeDocument(standIn.Document());
-    const bool changed = after != before;
-    // A failed Apply, or a symbol not read completely, would be saved
-    // half-done: the user's file keeps its content.
-    if (changed && !mayBeSaved) log.Write(NotSavedLine());
-    if (changed && mayBeSaved) {
-        try {
-            SaveDocumentText(after, options.out.value_or(options.document));
-            written = true;
-        } catch (const std::exception& e) {
-            err << e.what() << '\n';
-            status = 2;
-        }
-    }
-    log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
-    if (outcome) {
-        outcome->reports = standIn.Reports();
-        outcome->written = written;
-    }
+    int status = FinishSession(options, before, standIn, counter, mayBeSaved, log, err, outcome);
     // The dialog ignores a failed write of its position; the person running
     // the session is told.
     if (registry && registry->WriteFailure()) {

@@ -16,8 +16,13 @@
 namespace platform {
 class RegistryApi;
 }
+namespace session {
+class SessionLog;
+}
 
 namespace host {
+
+class StandIn;
 
 struct SessionOptions {
     std::string document;
@@ -42,16 +47,21 @@ inline void SetUpFailure(CallCounter& counter, const SessionOptions& options) {
     else counter.SetFailAtMember(options.failAtMember, options.failAt, options.failHresult);
 }
 
-// The log line of a session whose changes are not saved because a failure
-// cut its reading of the symbol or its last Apply short.
-nlohmann::ordered_json NotSavedLine();
-
 struct SessionOutcome {
     int reports = 0;           // failures handed to the error reporter
     bool written = false;      // the document was saved
     long hostCalls = 0;        // host member calls of the session
     double commandSeconds = 0; // the command's own time: from creating the class to releasing it
 };
+
+// The end of a session that ran, the same for both runners: saves the
+// document (to --out when given) when the session changed it and may save
+// it, logs `notSaved` when a failure cut its reading or last Apply short,
+// then the summary line; fills outcome. 0, or 2 when the save failed (the
+// message on err).
+int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
+                  const CallCounter& counter, bool mayBeSaved, session::SessionLog& log, std::ostream& err,
+                  SessionOutcome* outcome);
 
 // Exit status: 0 when the session ran (reported failures included), 2 for a
 // malformed document, registry file or script, or when the document, the

@@ -262,26 +262,7 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
         err << *sink.Failure() << '\n';
         status = 2;
     }
-    if (status == 0) {
-        bool written = false;
-        const bool changed = host::SerializeDocument(standIn.Document()) != before;
-        if (changed && !mayBeSaved) log.Write(host::NotSavedLine());
-        if (changed && mayBeSaved) {
-            try {
-                host::SaveDocument(standIn.Document(), options.out.value_or(options.document));
-                written = true;
-            } catch (const std::exception& e) {
-                err << e.what() << '\n';
-                status = 2;
-            }
-        }
-        log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", written}});
-        if (outcome) {
-            outcome->reports = standIn.Reports();
-            outcome->written = written;
-            outcome->hostCalls = counter.Count();
-        }
-    }
+    if (status == 0) status = host::FinishSession(options, before, standIn, counter, mayBeSaved, log, err, outcome);
     try {
         // What the session wrote stays written, as in the file registry.
         if (options.registry) host::win32::ExportRegistryFile(*options.registry);
