@@ -205,13 +205,6 @@ std::string RefusalLine(const std::string& document, std::string message) {
     return message.compare(0, document.size(), document) == 0 ? message : document + ": " + message;
 }
 
-// Takes a session's log when the batch keeps none: every write succeeds.
-class Discard : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -299,7 +292,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
 
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        Discard nowhere;
+        DiscardBuffer nowhere;
         std::ostream discard(&nowhere);
         for (std::size_t i; (i = next++) < sessions.size();) {
             const SessionOptions& one = sessions[i];

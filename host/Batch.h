@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <streambuf>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ public:
 
 private:
     std::size_t done_ = 0, refused_ = 0, written_ = 0, reported_ = 0;
+};
+
+// Takes a session's log when the batch keeps none: every write succeeds.
+class DiscardBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 // Writes one line to out for each document that was refused (its message)

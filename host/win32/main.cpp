@@ -273,13 +273,6 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
     return status;
 }
 
-// Takes a session's log when the batch keeps none.
-class Discard : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // Several documents, or a folder: the native batch's plan, lines and count,
 // one COM session after another in this process (sessions in one prefix
 // take turns at its registry anyway).
@@ -292,7 +285,7 @@ int RunComBatch(const host::SessionOptions& options) {
         return 2;
     }
     host::BatchTally tally;
-    Discard nowhere;
+    host::DiscardBuffer nowhere;
     std::ostream discard(&nowhere);
     for (const host::SessionOptions& one : sessions) {
         std::ostringstream problems;
