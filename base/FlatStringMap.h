@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,7 +69,36 @@ private:
     static constexpr std::uint64_t kEmpty = 0;
     static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xFFFFFFFF};
 
-    static std::uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+    // Names are short: eight bytes a step, then a full mix, since both the
+    // low bits (the slot) and the high half (the tag) are used. Cheaper than
+    // std::hash's byte-wise murmur for a key of ten or twenty bytes.
+    static std::uint64_t Hash(std::string_view key) {
+        constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = kStep ^ key.size();
+        const char* at = key.data();
+        std::size_t left = key.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            hash = Rotate((hash ^ word) * kStep);
+        }
+        if (left > 0 && key.size() >= 8) {
+            // The last eight bytes, overlapping the step before.
+            std::uint64_t word;
+            std::memcpy(&word, key.data() + key.size() - 8, 8);
+            hash = Rotate((hash ^ word) * kStep);
+        } else if (left > 0) {
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < left; ++i) word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+            hash = Rotate((hash ^ word) * kStep);
+        }
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        return hash ^ (hash >> 33);
+    }
+    static std::uint64_t Rotate(std::uint64_t x) { return (x << 29) | (x >> 35); }
     static std::size_t Number(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFF) - 1); }
     // At most half the slots in use, a power of two.
     static std::size_t SlotsFor(std::size_t count) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace command {
@@ -36,25 +37,27 @@ void ReportOwnFailure(const std::string& procedure, const std::string& descripti
 // The Failure that stands for whatever is being handled in a catch block.
 base::Failure CurrentFailure() noexcept;
 
-// Runs body; on a failure reports it and returns false.
+// Runs body; on a failure reports it and returns false. The procedure's
+// text is a view: most are constants, and a guard that does not fail,
+// the usual case, makes no string of it.
 template <class Body>
-bool Guard(const std::string& procedure, Body&& body) noexcept {
+bool Guard(std::string_view procedure, Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
         return true;
     } catch (...) {
-        ReportFailure(procedure, CurrentFailure());
+        ReportFailure(std::string(procedure), CurrentFailure());
         return false;
     }
 }
 
 // A function's body: on a failure reports it and returns the neutral result.
 template <class Result, class Body>
-Result GuardResult(const std::string& procedure, Result neutral, Body&& body) noexcept {
+Result GuardResult(std::string_view procedure, Result neutral, Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (...) {
-        ReportFailure(procedure, CurrentFailure());
+        ReportFailure(std::string(procedure), CurrentFailure());
         return neutral;
     }
 }

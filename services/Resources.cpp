@@ -22,7 +22,8 @@ std::string GetResourceString(platform::Handle module, std::int32_t id) {
         std::u16string text;
         const int length = platform::Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
         if (length <= 0) return std::string();
-        return base::ToUtf8(text.substr(0, static_cast<std::size_t>(length)));
+        if (static_cast<std::size_t>(length) < text.size()) text.resize(static_cast<std::size_t>(length));
+        return base::ToUtf8(text);
     });
 }
 

@@ -227,7 +227,8 @@ std::optional<std::u16string> FindString(Image& image, std::uint16_t id, std::op
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     try {
         const std::string content = base::ReadRegularFile(path, kMaxFileBytes);
-        bytes.assign(content.begin(), content.end());
+        const auto* first = reinterpret_cast<const std::uint8_t*>(content.data());
+        bytes.assign(first, first + content.size());  // one copy, not one byte at a time
         return true;
     } catch (const base::FileError&) {
         return false;  // missing, not a regular file or too large
