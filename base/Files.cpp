@@ -125,6 +125,19 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return std::nullopt;  // times to the second and no file numbers
+#else
+    Stat st{};
+    if (path.empty() || StatOf(path, st) != 0 || !IsRegular(st)) return std::nullopt;
+    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+#endif
+}
+
 std::string ReadRegularFile(const std::string& path, std::size_t limit) {
     if (path.empty()) CannotRead("\"\"", "no file named");
     const int fd = OpenForReading(path);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +21,18 @@ struct FileError : std::runtime_error {
 // pipe, a folder or a larger file is refused without reading it (and
 // without waiting for a writer).
 std::string ReadRegularFile(const std::string& path, std::size_t limit);
+
+// What tells one version of a regular file from another: which file it is,
+// its size and when it last changed (to the nanosecond). Equal stamps: the
+// same content, as far as the file system can tell.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at path (links followed); nothing for
+// anything else, or where the file system cannot tell versions apart.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // Whether anything is at path (a link counts, even a dangling one).
 bool PathExists(const std::string& path);

@@ -4,13 +4,27 @@
 #include "base/Files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 // Every read below goes through Image::Read* or MapRva, which check the range
 // against the file first; nothing trusts an offset, a count or a length.
 
 namespace platform::portable {
+
+struct PeModules::Loaded {
+    Image image;
+    std::mutex mutex;  // guards the two tables below
+    // Where each string block's data was found, by language and block, so
+    // that the resource tree is walked once a block, not once a string.
+    std::unordered_map<std::uint64_t, Image::BlockData> stringBlocks;
+    // Each string found (or not), by language and number.
+    std::unordered_map<std::uint64_t, std::optional<std::u16string>> strings;
+};
+
 namespace {
 
 constexpr std::uint16_t kPe32Magic = 0x10B;
@@ -200,15 +214,9 @@ Image::BlockData FindBlock(const Image& image, std::uint16_t id, std::optional<s
     return {*data, dataSize};
 }
 
-// The UTF-16 units of string `id`, or nothing when there is none.
-std::optional<std::u16string> FindString(Image& image, std::uint16_t id, std::optional<std::uint16_t> language) {
-    const std::uint64_t key = (std::uint64_t{language.has_value()} << 32) | (std::uint64_t{language.value_or(0)} << 16) |
-                              (std::uint64_t{id} >> 4);
-    auto cached = image.stringBlocks.find(key);
-    if (cached == image.stringBlocks.end()) cached = image.stringBlocks.emplace(key, FindBlock(image, id, language)).first;
-    const Image::BlockData block = cached->second;
+// The UTF-16 units of string `id` in one block, or nothing when there is none.
+std::optional<std::u16string> StringInBlock(const Image& image, Image::BlockData block, std::uint16_t id) {
     if (block.size == 0) return std::nullopt;
-
     // Sixteen length-prefixed strings; an absent one has length 0.
     const std::size_t units = block.size / 2;
     std::size_t at = 0;
@@ -224,6 +232,70 @@ std::optional<std::u16string> FindString(Image& image, std::uint16_t id, std::op
     return text;
 }
 
+std::optional<std::u16string> FindString(PeModules::Loaded& loaded, std::uint16_t id, std::optional<std::uint16_t> language) {
+    const std::uint64_t languageKey = (std::uint64_t{language.has_value()} << 32) | (std::uint64_t{language.value_or(0)} << 16);
+    std::lock_guard<std::mutex> hold(loaded.mutex);
+    auto found = loaded.strings.find(languageKey | id);
+    if (found != loaded.strings.end()) return found->second;
+    const std::uint64_t blockKey = languageKey | (std::uint64_t{id} >> 4);
+    auto cached = loaded.stringBlocks.find(blockKey);
+    if (cached == loaded.stringBlocks.end())
+        cached = loaded.stringBlocks.emplace(blockKey, FindBlock(loaded.image, id, language)).first;
+    return loaded.strings.emplace(languageKey | id, StringInBlock(loaded.image, cached->second, id)).first->second;
+}
+
+std::shared_ptr<PeModules::Loaded> Parse(std::vector<std::uint8_t> bytes) {
+    auto loaded = std::make_shared<PeModules::Loaded>();
+    loaded->image.bytes = std::move(bytes);
+    if (loaded->image.bytes.size() > kMaxFileBytes || !ParseHeaders(loaded->image)) return nullptr;
+    return loaded;
+}
+
+// The files this process loaded last, while they stay unchanged.
+class LoadedFiles {
+public:
+    static LoadedFiles& Process() {
+        static LoadedFiles files;
+        return files;
+    }
+    std::shared_ptr<PeModules::Loaded> Find(const std::string& path, const base::FileStamp& stamp) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const Held& held : held_)
+            if (held.path == path && held.stamp == stamp) return held.loaded;
+        return nullptr;
+    }
+    void Keep(const std::string& path, const base::FileStamp& stamp, std::shared_ptr<PeModules::Loaded> loaded) {
+        if (loaded->image.bytes.size() > kLargestKept || !Settled(stamp)) return;
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::erase_if(held_, [&](const Held& held) { return held.path == path; });
+        if (held_.size() == kFilesKept) held_.erase(held_.begin());
+        held_.push_back({path, stamp, std::move(loaded)});
+    }
+
+private:
+    // File times advance in ticks of a few milliseconds: a file written in
+    // the tick it was stamped could be written again with the same stamp.
+    // One last changed a second ago or more cannot: its next change bears a
+    // later time.
+    static bool Settled(const base::FileStamp& stamp) {
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        constexpr std::int64_t kSecond = 1000000000;
+        return stamp.modified < now - kSecond && stamp.changed < now - kSecond;
+    }
+
+    static constexpr std::size_t kFilesKept = 8;
+    static constexpr std::size_t kLargestKept = std::size_t{4} << 20;
+    struct Held {
+        std::string path;
+        base::FileStamp stamp;
+        std::shared_ptr<PeModules::Loaded> loaded;
+    };
+    std::mutex mutex_;
+    std::vector<Held> held_;  // the oldest first
+};
+
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     try {
         const std::string content = base::ReadRegularFile(path, kMaxFileBytes);
@@ -238,19 +310,29 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 Handle PeModules::LoadAsData(const std::string& path) {
+    // Kept only when the file did not change while it was read.
+    const std::optional<base::FileStamp> before = base::StampOf(path);
+    if (before)
+        if (auto loaded = LoadedFiles::Process().Find(path, *before)) return Register(std::move(loaded));
     std::vector<std::uint8_t> bytes;
-    return ReadFile(path, bytes) ? LoadFromMemory(std::move(bytes)) : 0;
+    if (!ReadFile(path, bytes)) return 0;
+    auto loaded = Parse(std::move(bytes));
+    if (!loaded) return 0;
+    if (before && base::StampOf(path) == before) LoadedFiles::Process().Keep(path, *before, loaded);
+    return Register(std::move(loaded));
 }
 
 Handle PeModules::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    Image image;
-    image.bytes = std::move(bytes);
-    if (image.bytes.size() > kMaxFileBytes || !ParseHeaders(image)) return 0;
+    auto loaded = Parse(std::move(bytes));
+    return loaded ? Register(std::move(loaded)) : 0;
+}
+
+Handle PeModules::Register(std::shared_ptr<Loaded> loaded) {
     // Data-file handles carry the low bit, as under Win32, so they never
     // look like a null module.
     lastHandle_ += 0x10000;
     const Handle handle = lastHandle_ | 1;
-    images_.emplace(handle, std::move(image));
+    images_.emplace(handle, std::move(loaded));
     return handle;
 }
 
@@ -261,7 +343,7 @@ int PeModules::LoadString(Handle module, std::uint32_t id, std::u16string& text,
     text.clear();
     const auto it = images_.find(module);
     if (it == images_.end() || bufferChars < 0) return 0;
-    auto found = FindString(it->second, static_cast<std::uint16_t>(id & 0xFFFF), UserLanguage());
+    auto found = FindString(*it->second, static_cast<std::uint16_t>(id & 0xFFFF), UserLanguage());
     if (!found) return 0;
     if (bufferChars > 0 && found->size() > static_cast<std::size_t>(bufferChars - 1))
         found->resize(static_cast<std::size_t>(bufferChars - 1));
@@ -273,9 +355,13 @@ bool PeModules::Free(Handle module) { return module != 0 && images_.erase(module
 
 std::string PeModules::OwnFolder() {
     if (ownFolder_) return *ownFolder_;
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.parent_path().string();
+    // The program's folder does not move while it runs: asked once.
+    static const std::string folder = [] {
+        std::error_code error;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string() : exe.parent_path().string();
+    }();
+    return folder;
 }
 
 std::optional<std::uint16_t> PeModules::UserLanguage() const {

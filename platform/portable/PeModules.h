@@ -10,12 +10,15 @@
 //   (exact, then same primary language), else the block's first language.
 // - The user's language is the one set with SetUserLanguage, else that of
 //   the process-wide locale service, else none (the first entry).
+// - A file loaded again while unchanged (same file, size and times) is not
+//   read and parsed again: the process keeps the last few it loaded.
 #pragma once
 
 #include "platform/Platform.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -53,20 +56,22 @@ public:
         std::vector<Section> sections;
         std::uint32_t resourceRva = 0;  // 0: no resources
         std::uint32_t resourceSize = 0;
-        // Where each string block's data was found, by language and block,
-        // so that the resource tree is walked once a block, not once a
-        // string (the image never changes once loaded).
         struct BlockData {
             std::size_t offset = 0;  // in bytes; size 0: no block
             std::uint32_t size = 0;
         };
-        std::unordered_map<std::uint64_t, BlockData> stringBlocks;
     };
+    // One file's image and what was found in it: shared by every handle to
+    // the same unchanged file, across threads (a batch runs a session a
+    // thread, each loading the same library), so the finds are guarded.
+    struct Loaded;
 
 private:
     std::optional<std::uint16_t> UserLanguage() const;
 
-    std::map<Handle, Image> images_;
+    Handle Register(std::shared_ptr<Loaded> loaded);
+
+    std::map<Handle, std::shared_ptr<Loaded>> images_;
     Handle lastHandle_ = 0;
     std::optional<std::string> ownFolder_;
     std::optional<std::uint16_t> userLanguage_;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +139,39 @@ TEST(PeModulesTest, HandlesAndFreeing) {
     EXPECT_EQ(modules.LoadString(a, 1004, text, 500), 0);
     EXPECT_EQ(modules.LoadString(b, 1004, text, 500), 12);
     EXPECT_EQ(modules.LoadedCount(), 1u);
+}
+
+// A library loaded again while unchanged is not read again, but is once it
+// changed, in place and with the same size too; a handle taken before
+// keeps the texts it had.
+TEST(PeModulesTest, AChangedFileIsReadAgain) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("pe-reload-" + std::to_string(::getpid()) + ".dll");
+    const auto write = [&](const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                      static_cast<std::streamsize>(bytes.size()));
+    };
+    Bytes english = ReadAll(kEnglish);
+    write(english);
+    // Only a file that has not changed for a second is kept between loads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    PeModules first, second;
+    const Handle before = first.LoadAsData(path.string());
+    EXPECT_EQ(Load(first, before, 1004), u"Symbol Tools");
+    EXPECT_EQ(Load(second, second.LoadAsData(path.string()), 1004), u"Symbol Tools");
+
+    const std::u16string old = u"Symbol Tools";
+    const auto* units = reinterpret_cast<const std::uint8_t*>(old.data());
+    const auto at = std::search(english.begin(), english.end(), units, units + 2 * old.size());
+    ASSERT_NE(at, english.end());
+    *at = 'Z';  // the same size, another text
+    write(english);
+    EXPECT_EQ(Load(second, second.LoadAsData(path.string()), 1004), u"Zymbol Tools");
+    EXPECT_EQ(Load(first, before, 1004), u"Symbol Tools");
+
+    write(ReadAll(kJapanese));
+    EXPECT_EQ(Load(second, second.LoadAsData(path.string()), 1159), Load(first, first.LoadAsData(kJapanese), 1159));
+    std::filesystem::remove(path);
+    EXPECT_EQ(second.LoadAsData(path.string()), 0u);
 }
 
 TEST(PeModulesTest, PicksTheUsersLanguageThenUsEnglishThenTheFirst) {
