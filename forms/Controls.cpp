@@ -76,8 +76,8 @@ void Control::SetFocus() {
 Captioned::Captioned(Form& form, std::string name, Kind kind, Control* container)
     : Control(form, std::move(name), kind, container), caption_(Name()) {}
 
-void Captioned::SetCaption(const std::string& text) {
-    caption_ = text;
+void Captioned::SetCaption(std::string text) {
+    caption_ = std::move(text);
     Notify(Prop::Caption);
 }
 

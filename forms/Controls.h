@@ -147,7 +147,7 @@ private:
 class Captioned : public Control {
 public:
     Captioned(Form& form, std::string name, Kind kind, Control* container);
-    void SetCaption(const std::string& text);
+    void SetCaption(std::string text);
     const std::string& Caption() const { return caption_; }
 
 private:

@@ -36,8 +36,8 @@ void Form::Notify(Prop prop) {
     if (view_) view_->FormChanged(*this, prop);
 }
 
-void Form::SetCaption(const std::string& text) {
-    caption_ = text;
+void Form::SetCaption(std::string text) {
+    caption_ = std::move(text);
     Notify(Prop::Caption);
 }
 

@@ -44,7 +44,7 @@ public:
     Control* Find(const std::string& name) const;
 
     const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& text);
+    void SetCaption(std::string text);
     void Move(int left, int top) { Place(left, top, Width(), Height()); }
 
     const Font& GetFont() const { return font_; }

@@ -81,7 +81,9 @@ public:
     }
     std::string LibraryPath() override {
         impl_.Tick("ResourceLocator.LibraryPath");
-        const std::string own = PathFor(impl_.lcid ? *impl_.lcid : 0x0409);
+        const std::uint32_t lcid = impl_.lcid ? *impl_.lcid : 0x0409;
+        const std::string own = PathFor(lcid);
+        if ((lcid & 0xFFFFu) == 0x0409) return own;  // the fallback itself: nothing to look for
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(std::u8string(own.begin(), own.end())), ec)) return own;
         return PathFor(0x0409);

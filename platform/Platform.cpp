@@ -17,6 +17,13 @@ std::vector<std::uint8_t> RegSzData(const std::string& text) {
     return data;
 }
 
+int ModuleApi::LoadStringUtf8(Handle module, std::uint32_t id, std::string& text, int bufferChars) {
+    std::u16string units;
+    const int length = LoadString(module, id, units, bufferChars);
+    text = length > 0 ? base::ToUtf8(units) : std::string();
+    return length;
+}
+
 Services& Current() { return base::PerThread<Services>::Get(); }
 
 namespace {

@@ -49,6 +49,8 @@ public:
     // LoadStringW: copies at most bufferChars - 1 UTF-16 units and returns the
     // count copied, 0 when there is no such string (or no module).
     virtual int LoadString(Handle module, std::uint32_t id, std::u16string& text, int bufferChars) = 0;
+    // The same string as UTF-8 (the count is still of UTF-16 units).
+    virtual int LoadStringUtf8(Handle module, std::uint32_t id, std::string& text, int bufferChars);
     virtual bool Free(Handle module) = 0;
     // The folder that holds the add-in's own library file.
     virtual std::string OwnFolder() = 0;

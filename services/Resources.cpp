@@ -19,11 +19,9 @@ constexpr const char* kLibraryPrefix = "tslGlyphwork_";
 
 std::string GetResourceString(platform::Handle module, std::int32_t id) {
     return command::GuardResult(command::procedure::MRegistry_GetResourceString, std::string(), [&] {
-        std::u16string text;
-        const int length = platform::Modules().LoadString(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
-        if (length <= 0) return std::string();
-        if (static_cast<std::size_t>(length) < text.size()) text.resize(static_cast<std::size_t>(length));
-        return base::ToUtf8(text);
+        std::string text;
+        const int length = platform::Modules().LoadStringUtf8(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
+        return length > 0 ? text : std::string();
     });
 }
 

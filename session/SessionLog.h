@@ -25,15 +25,17 @@ public:
     // The commonest line, put together by hand: a host call with a few
     // plain members is written many times a session, and a JSON object built
     // and dumped for each costs more than the call it records.
-    void Host(const std::string& member, const nlohmann::ordered_json& args = nlohmann::ordered_json::object()) {
+    void Host(const std::string& member) { Host(member, nullptr); }
+    void Host(const std::string& member, const nlohmann::ordered_json& args) {
         std::string line = "{\"event\":\"host\",\"member\":";
         AppendValue(line, member);
-        for (const auto& [key, value] : args.items()) {
-            line += ',';
-            AppendValue(line, key);
-            line += ':';
-            AppendValue(line, value);
-        }
+        if (args.is_object())
+            for (const auto& [key, value] : args.items()) {
+                line += ',';
+                AppendValue(line, key);
+                line += ':';
+                AppendValue(line, value);
+            }
         line += '}';
         WriteLine(line);
     }

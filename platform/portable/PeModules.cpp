@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "base/Files.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +22,12 @@ struct PeModules::Loaded {
     // Where each string block's data was found, by language and block, so
     // that the resource tree is walked once a block, not once a string.
     std::unordered_map<std::uint64_t, Image::BlockData> stringBlocks;
-    // Each string found (or not), by language and number.
-    std::unordered_map<std::uint64_t, std::optional<std::u16string>> strings;
+    // Each string found (or not), by language and number, in both forms.
+    struct Found {
+        std::optional<std::u16string> units;
+        std::string utf8;
+    };
+    std::unordered_map<std::uint64_t, Found> strings;
 };
 
 namespace {
@@ -232,8 +237,10 @@ std::optional<std::u16string> StringInBlock(const Image& image, Image::BlockData
     return text;
 }
 
-std::optional<std::u16string> FindString(PeModules::Loaded& loaded, std::uint16_t id, std::optional<std::uint16_t> language) {
+// The string as found, kept in the image for the next look-up.
+const PeModules::Loaded::Found& FindString(PeModules::Loaded& loaded, std::uint16_t id, std::optional<std::uint16_t> language) {
     const std::uint64_t languageKey = (std::uint64_t{language.has_value()} << 32) | (std::uint64_t{language.value_or(0)} << 16);
+    // Entries are only added: a reference holds while the image lives.
     std::lock_guard<std::mutex> hold(loaded.mutex);
     auto found = loaded.strings.find(languageKey | id);
     if (found != loaded.strings.end()) return found->second;
@@ -241,7 +248,10 @@ std::optional<std::u16string> FindString(PeModules::Loaded& loaded, std::uint16_
     auto cached = loaded.stringBlocks.find(blockKey);
     if (cached == loaded.stringBlocks.end())
         cached = loaded.stringBlocks.emplace(blockKey, FindBlock(loaded.image, id, language)).first;
-    return loaded.strings.emplace(languageKey | id, StringInBlock(loaded.image, cached->second, id)).first->second;
+    PeModules::Loaded::Found made;
+    made.units = StringInBlock(loaded.image, cached->second, id);
+    if (made.units) made.utf8 = base::ToUtf8(*made.units);
+    return loaded.strings.emplace(languageKey | id, std::move(made)).first->second;
 }
 
 std::shared_ptr<PeModules::Loaded> Parse(std::vector<std::uint8_t> bytes) {
@@ -343,12 +353,27 @@ int PeModules::LoadString(Handle module, std::uint32_t id, std::u16string& text,
     text.clear();
     const auto it = images_.find(module);
     if (it == images_.end() || bufferChars < 0) return 0;
-    auto found = FindString(*it->second, static_cast<std::uint16_t>(id & 0xFFFF), UserLanguage());
-    if (!found) return 0;
-    if (bufferChars > 0 && found->size() > static_cast<std::size_t>(bufferChars - 1))
-        found->resize(static_cast<std::size_t>(bufferChars - 1));
-    text = std::move(*found);
+    const auto& found = FindString(*it->second, static_cast<std::uint16_t>(id & 0xFFFF), UserLanguage());
+    if (!found.units) return 0;
+    const std::size_t length = bufferChars > 0 ? std::min(found.units->size(), static_cast<std::size_t>(bufferChars - 1))
+                                               : found.units->size();
+    text.assign(*found.units, 0, length);
     return static_cast<int>(text.size());
+}
+
+int PeModules::LoadStringUtf8(Handle module, std::uint32_t id, std::string& text, int bufferChars) {
+    text.clear();
+    const auto it = images_.find(module);
+    if (it == images_.end() || bufferChars < 0) return 0;
+    const auto& found = FindString(*it->second, static_cast<std::uint16_t>(id & 0xFFFF), UserLanguage());
+    if (!found.units) return 0;
+    // A string cut to the buffer is cut in UTF-16 units, as LoadStringW cuts it.
+    if (bufferChars > 0 && found.units->size() > static_cast<std::size_t>(bufferChars - 1)) {
+        text = base::ToUtf8(found.units->substr(0, static_cast<std::size_t>(bufferChars - 1)));
+        return bufferChars - 1;
+    }
+    text = found.utf8;
+    return static_cast<int>(found.units->size());
 }
 
 bool PeModules::Free(Handle module) { return module != 0 && images_.erase(module) == 1; }

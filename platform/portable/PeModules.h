@@ -33,6 +33,7 @@ public:
 
     Handle LoadAsData(const std::string& path) override;
     int LoadString(Handle module, std::uint32_t id, std::u16string& text, int bufferChars) override;
+    int LoadStringUtf8(Handle module, std::uint32_t id, std::string& text, int bufferChars) override;
     bool Free(Handle module) override;
     std::string OwnFolder() override;
 

@@ -75,12 +75,17 @@ TEST(PeModulesTest, BothLibrariesHaveEveryDialogString) {
     }
 }
 
-TEST(PeModulesTest, JapaneseTextsComeBackAsUtf16) {
+TEST(PeModulesTest, JapaneseTextsComeBackAsUtf16AndUtf8) {
     PeModules modules;
     const Handle module = modules.LoadAsData(kJapanese);
     ASSERT_NE(module, 0u);
     EXPECT_EQ(Load(modules, module, 1004), u"シンボル ツール");
     EXPECT_EQ(Load(modules, module, 128), u"キャンセル");
+    std::string text = "stale";
+    EXPECT_EQ(modules.LoadStringUtf8(module, 128, text, 500), 5);  // UTF-16 units, as LoadString counts
+    EXPECT_EQ(text, "キャンセル");
+    EXPECT_EQ(modules.LoadStringUtf8(module, 2, text, 500), 0);
+    EXPECT_EQ(text, "");
 }
 
 // LoadStringW's buffer rule: at most bufferChars - 1 units; a buffer of 0 is
@@ -99,6 +104,9 @@ TEST(PeModulesTest, LongStringIsCutToTheBuffer) {
         std::u16string text = u"stale";
         EXPECT_EQ(modules.LoadString(module, 1, text, c.buffer), c.expected) << "buffer " << c.buffer;
         EXPECT_EQ(text, full.substr(0, static_cast<std::size_t>(c.expected))) << "buffer " << c.buffer;
+        std::string utf8 = "stale";
+        EXPECT_EQ(modules.LoadStringUtf8(module, 1, utf8, c.buffer), c.expected) << "buffer " << c.buffer;
+        EXPECT_EQ(utf8, std::string(text.begin(), text.end())) << "buffer " << c.buffer;
     }
 }
 
