@@ -21,7 +21,8 @@ std::string GetResourceString(platform::Handle module, std::int32_t id) {
     return command::GuardResult(command::procedure::MRegistry_GetResourceString, std::string(), [&] {
         std::string text;
         const int length = platform::Modules().LoadStringUtf8(module, static_cast<std::uint32_t>(id), text, kStringBufferChars);
-        return length > 0 ? text : std::string();
+        if (length <= 0) text.clear();
+        return text;
     });
 }
 
