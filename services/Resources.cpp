@@ -69,11 +69,8 @@ void SetInternationalizeFont(forms::Form& target) {
         target.SetFont(face, 8);
         const LocaleFont font = FontForLocale(services.locale->UserDefaultLcid());
         for (forms::Control* control : target.Controls()) {
-            try {
-                control->SetFontName(face);
-            } catch (const base::Failure&) {
-                continue;  // a control without a font
-            }
+            if (!control->HasFont()) continue;  // a line, a timer: nothing to set
+            control->SetFontName(face);
             control->SetFontCharset(font.charset);
             if (font.size > 0) control->SetFontSize(font.size);
         }
