@@ -59,18 +59,19 @@ public:
 private:
     DimensionData& Dim() {
         if (!dimension_) NotSupported();
-        if (DimensionData* d = impl_.DimensionById(id_)) return *d;
+        if (DimensionData* d = impl_.DimensionById(id_, entry_)) return *d;
         HostFail(base::kEFail, "The dimension no longer exists");
     }
     VariableData& Var() {
         if (dimension_) NotSupported();
-        if (VariableData* v = impl_.VariableById(id_)) return *v;
+        if (VariableData* v = impl_.VariableById(id_, entry_)) return *v;
         HostFail(base::kEFail, "The variable no longer exists");
     }
 
     Impl& impl_;
     bool dimension_;
     std::string id_;
+    PositionIndex::Hint entry_;  // a row's members each ask for its entry
 };
 
 class StandInDimensionCollection : public DimensionCollection {
@@ -131,12 +132,52 @@ private:
     Impl& impl_;
 };
 
-// printf's "%.2f" followed by the unit, cut to 63 characters as before; the
-// digits come from to_chars, which gives the same exact rounding at a small
-// part of the cost.
+// The hundredths of |value| as "%.2f" rounds them (exactly, halves to
+// even), for a value below 2^50: its 53-bit significand times 100 fits in
+// 64 bits, and the bits shifted out decide the rounding.
+bool ExactHundredths(double value, std::uint64_t& hundredths) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 0x1p50)) return false;
+    if (magnitude == 0) {
+        hundredths = 0;
+        return true;
+    }
+    int exponent = 0;
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
+    const int shift = 53 - exponent;  // magnitude = significand / 2^shift, shift >= 3
+    const std::uint64_t scaled = significand * 100;
+    if (shift > 60) {  // below half a hundredth: scaled < 2^60 <= half
+        hundredths = 0;
+        return true;
+    }
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t rest = scaled & ((half << 1) - 1);
+    hundredths = scaled >> shift;
+    if (rest > half || (rest == half && (hundredths & 1))) ++hundredths;
+    return true;
+}
+
+// printf's "%.2f" followed by the unit, cut to 63 characters as before.
+// Most values are written from their exact hundredths; the rest take the
+// digits from to_chars, which rounds the same way at a small part of
+// printf's cost.
 std::string Fixed2(double value, const char* unit) {
     char buffer[64];
     const std::size_t unitLength = std::strlen(unit);
+    std::uint64_t hundredths = 0;
+    if (ExactHundredths(value, hundredths) && unitLength < 32) {
+        char* end = buffer + 32;
+        char* at = end;
+        *--at = static_cast<char>('0' + hundredths % 10);
+        *--at = static_cast<char>('0' + hundredths / 10 % 10);
+        *--at = '.';
+        std::uint64_t whole = hundredths / 100;
+        do *--at = static_cast<char>('0' + whole % 10);
+        while ((whole /= 10) != 0);
+        if (std::signbit(value)) *--at = '-';
+        std::memcpy(end, unit, unitLength);
+        return std::string(at, end + unitLength);
+    }
     if (std::isfinite(value)) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
         if (result.ec == std::errc() && static_cast<std::size_t>(result.ptr - buffer) + unitLength < sizeof buffer) {
@@ -317,14 +358,25 @@ private:
 
 Ref<HostApplication> MakeApplication(Impl& impl) { return std::make_shared<StandInApplication>(impl); }
 
+namespace {
+// Room for every entry of the list at the first, so that making the objects
+// of a whole list never grows the table.
+template <class T>
+Ref<DimensionOrVariable>& ObjectSlot(base::FlatStringMap<Ref<DimensionOrVariable>>& objects,
+                                     const std::optional<std::vector<T>>& list, const std::string& id) {
+    if (objects.empty() && list) objects.reserve(list->size());
+    return objects[id];
+}
+}  // namespace
+
 Ref<DimensionOrVariable> StandIn::Impl::Dimension(const std::string& id) {
-    auto& slot = dimsAndVars_["d:" + id];
+    auto& slot = ObjectSlot(dimensionObjects_, doc.dimensions, id);
     if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, true, id);
     return slot;
 }
 
 Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
-    auto& slot = dimsAndVars_["v:" + id];
+    auto& slot = ObjectSlot(variableObjects_, doc.variables, id);
     if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, false, id);
     return slot;
 }
@@ -351,6 +403,14 @@ DimensionData* StandIn::Impl::DimensionById(const std::string& id) {
 
 VariableData* StandIn::Impl::VariableById(const std::string& id) {
     return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>);
+}
+
+DimensionData* StandIn::Impl::DimensionById(const std::string& id, PositionIndex::Hint& hint) {
+    return dimensionIds_.Find(ListOf(doc.dimensions), id, EntryId<DimensionData>, hint);
+}
+
+VariableData* StandIn::Impl::VariableById(const std::string& id, PositionIndex::Hint& hint) {
+    return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>, hint);
 }
 
 DimensionData* StandIn::Impl::DimensionNamed(const std::string& name) {

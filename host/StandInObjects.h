@@ -56,6 +56,12 @@ private:
 // and again whenever the list is not the one it was built from.
 class PositionIndex {
 public:
+    // Where a key was found, for as long as the index is the one that found it.
+    struct Hint {
+        std::uint64_t generation = 0;
+        std::size_t position = 0;
+    };
+
     template <class T, class KeyOf>
     T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
         if (!list) return nullptr;
@@ -68,10 +74,22 @@ public:
         }
         return nullptr;
     }
+    // The same answer, without a look-up while the hint holds: the index has
+    // not been built again since and the entry still has the key.
+    template <class T, class KeyOf>
+    T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf, Hint& hint) {
+        if (list && hint.generation == generation_ && list->data() == data_ && list->size() == size_ &&
+            hint.position < list->size() && keyOf((*list)[hint.position]) == key)
+            return &(*list)[hint.position];
+        T* const found = Find(list, key, keyOf);
+        if (found) hint = {generation_, static_cast<std::size_t>(found - list->data())};
+        return found;
+    }
 
 private:
     template <class T, class KeyOf>
     void Rebuild(std::vector<T>& list, KeyOf keyOf) {
+        ++generation_;
         positions_.clear();
         positions_.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) positions_.try_emplace(keyOf(list[i]), i);
@@ -81,6 +99,7 @@ private:
     base::FlatStringMap<std::size_t> positions_;  // each key's first entry
     const void* data_ = nullptr;
     std::size_t size_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 struct StandIn::Impl {
@@ -112,6 +131,9 @@ struct StandIn::Impl {
     // The document's dimension or variable of that id or name; null for none.
     DimensionData* DimensionById(const std::string& id);
     VariableData* VariableById(const std::string& id);
+    // The same for an object that asks for its own entry again and again.
+    DimensionData* DimensionById(const std::string& id, PositionIndex::Hint& hint);
+    VariableData* VariableById(const std::string& id, PositionIndex::Hint& hint);
     DimensionData* DimensionNamed(const std::string& name);
     VariableData* VariableNamed(const std::string& name);
 
@@ -131,7 +153,8 @@ struct StandIn::Impl {
     void SettleCustomActions();
 
 private:
-    base::FlatStringMap<command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+    // The objects made so far, by id.
+    base::FlatStringMap<command::Ref<command::DimensionOrVariable>> dimensionObjects_, variableObjects_;
     PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -199,6 +201,33 @@ TEST_F(StandInTest, FormatValueShowsLengthsAnglesAndPlainNumbers) {
                           {1, 1e300, "100000000000000005250476025520442024870446858110815915491585411"}};
     auto doc = Doc();
     for (const Case& c : cases) EXPECT_EQ(doc->FormatValue(c.units, c.value), c.text) << c.units << " " << c.value;
+}
+
+// Lengths are written from their exact hundredths below 2^50, by to_chars
+// above: both as printf writes them, halves and neighbours of halves too.
+TEST_F(StandInTest, FormatValueWritesLengthsAsPrintfDoes) {
+    auto doc = Doc();
+    auto expectPrintf = [&](double value) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.2f mm", value);
+        EXPECT_EQ(doc->FormatValue(1, value), text) << value;
+    };
+    for (double value : {9.995, 99.995, 0.005, 0.015, 0.045, 1.005, 5e-324, 0x1p-60, 0x1p-61, 0x1p50, 0x1p50 - 0.25,
+                         1125899906842623.875, 123456789.125, std::nan(""), HUGE_VAL})
+        for (double sign : {1.0, -1.0}) expectPrintf(sign * value);
+    for (int i = -2000; i <= 2000; ++i) {
+        const double eighths = i / 8.0, hundredths = i / 100.0, thousandths = i / 1000.0;
+        for (double value : {eighths, hundredths, thousandths, std::nextafter(eighths, 1e9), std::nextafter(eighths, -1e9)})
+            expectPrintf(value);
+    }
+    std::uint64_t bits = 0x243F6A8885A308D3ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        double value;
+        const std::uint64_t chosen = (bits >> 12) | (std::uint64_t{0x3C0 + (bits & 0x7F)} << 52);  // 2^-63 to 2^64
+        std::memcpy(&value, &chosen, sizeof value);
+        expectPrintf(value);
+    }
 }
 
 TEST_F(StandInTest, EveryMemberCallCountsAndTheNthFails) {
