@@ -7,6 +7,8 @@
 #include "base/LiveCounts.h"
 #include "base/FlatStringMap.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,7 +55,9 @@ private:
 
 // Where a list's entries stand by one of their texts (the first entry of
 // each text), so that a member need not walk the list. Built on first use
-// and again whenever the list is not the one it was built from.
+// and again whenever the list is not the one it was built from. The texts
+// stay in the list: a slot holds an entry's position and a part of its
+// text's hash, and a look-up compares with the entry itself.
 class PositionIndex {
 public:
     // Where a key was found, for as long as the index is the one that found it.
@@ -66,11 +70,17 @@ public:
     T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
         if (!list) return nullptr;
         if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
+        const std::uint64_t hash = Hash(key);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::size_t* const at = positions_.find(key);
-            if (!at) return nullptr;
-            if (*at < list->size() && keyOf((*list)[*at]) == key) return &(*list)[*at];
-            Rebuild(*list, keyOf);  // an entry changed in place
+            bool changed = false;
+            for (std::size_t slot = hash & mask_; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+                if ((slots_[slot] ^ hash) & kTagMask) continue;
+                T& entry = (*list)[Position(slots_[slot])];
+                if (keyOf(entry) == key) return &entry;
+                changed = true;  // an entry changed in place (or two texts share the hash's part)
+            }
+            if (!changed || attempt > 0) return nullptr;
+            Rebuild(*list, keyOf);
         }
         return nullptr;
     }
@@ -87,16 +97,34 @@ public:
     }
 
 private:
+    // A slot: the position plus one in the low half (0: empty), the hash's
+    // high half above it.
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xFFFFFFFF};
+    static std::uint64_t Hash(const std::string& key) { return std::hash<std::string>()(key); }
+    static std::size_t Position(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFF) - 1); }
+
     template <class T, class KeyOf>
     void Rebuild(std::vector<T>& list, KeyOf keyOf) {
         ++generation_;
-        positions_.clear();
-        positions_.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) positions_.try_emplace(keyOf(list[i]), i);
+        std::size_t slots = 16;
+        while (slots < 2 * list.size()) slots *= 2;
+        slots_.assign(slots, kEmpty);
+        mask_ = slots - 1;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string& key = keyOf(list[i]);
+            const std::uint64_t hash = Hash(key);
+            std::size_t slot = hash & mask_;
+            // The first entry of a text keeps the slot.
+            while (slots_[slot] != kEmpty && (((slots_[slot] ^ hash) & kTagMask) || keyOf(list[Position(slots_[slot])]) != key))
+                slot = (slot + 1) & mask_;
+            if (slots_[slot] == kEmpty) slots_[slot] = (hash & kTagMask) | (i + 1);
+        }
         data_ = list.data();
         size_ = list.size();
     }
-    base::FlatStringMap<std::size_t> positions_;  // each key's first entry
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(16, kEmpty);
+    std::size_t mask_ = 15;
     const void* data_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t generation_ = 0;

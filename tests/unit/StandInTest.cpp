@@ -342,6 +342,54 @@ TEST_F(StandInTest, SymbolDefinitionPropertiesGoStraightIntoTheDocument) {
     EXPECT_EQ(set->Count(), 0);
 }
 
+// Many dimensions and variables, a few names held twice: the later holder
+// of a name is never the one found.
+class StandInMany : public StandInTest {
+protected:
+    static constexpr int kCount = 300;
+    StandInMany() : StandInTest(Text().c_str()) {}
+    static std::string Text() {
+        nlohmann::json dimensions = nlohmann::json::array(), variables = nlohmann::json::array();
+        for (int i = 0; i < kCount; ++i) {
+            const std::string n = std::to_string(i);
+            dimensions.push_back({{"id", "d" + n}, {"name", "Dim" + n}, {"value", i}, {"formula", "f" + n}});
+            variables.push_back({{"id", "v" + n}, {"name", "x" + n}, {"unitsType", 1}, {"value", 2 * i}, {"formula", "g" + n}});
+        }
+        dimensions.push_back({{"id", "d900"}, {"name", "Dim8"}, {"value", -2}, {"formula", "again"}});
+        variables.push_back({{"id", "v900"}, {"name", "x3"}, {"unitsType", 1}, {"value", -3}, {"formula", "again"}});
+        return nlohmann::json{{"symbolDefinition", {{"symbolParameters", {{{"name", "P"}, {"target", "d7"}}, {{"name", "Q"}, {"target", "v900"}}}}}},
+                              {"dimensions", dimensions},
+                              {"variables", variables}}
+            .dump();
+    }
+};
+
+TEST_F(StandInMany, EachIdAndNameIsFoundAtItsFirstEntry) {
+    auto dimensions = Doc()->GetDimensionContainer()->Dimensions();
+    auto table = Doc()->GetVariableTable();
+    for (int i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        auto dimension = dimensions->Item(i + 1);
+        auto variable = table->Item(i + 1);
+        EXPECT_EQ(dimension->Value(), i);
+        EXPECT_EQ(table->NameOf(dimension), "Dim" + n);
+        EXPECT_EQ(table->FormulaOf("Dim" + n), "f" + n);
+        EXPECT_EQ(variable->VariableName(), "x" + n);
+        EXPECT_EQ(variable->Value(), 2 * i);
+        EXPECT_EQ(table->FormulaOf("x" + n), "g" + n);
+    }
+    EXPECT_TRUE(SameObject(dimensions->Item(8), Def()->SymbolParameters()->Item(1)->Target()));
+    EXPECT_TRUE(SameObject(table->Item(kCount + 1), Def()->SymbolParameters()->Item(2)->Target()));
+    // A name held twice: its own object, the first entry's formula.
+    auto other = dimensions->Item(kCount + 1);
+    EXPECT_EQ(other->Value(), -2);
+    EXPECT_EQ(table->NameOf(other), "Dim8");
+    EXPECT_EQ(table->FormulaOf("Dim8"), "f8");
+    EXPECT_EQ(table->Item(kCount + 1)->Value(), -3);
+    EXPECT_EQ(table->FormulaOf("x3"), "g3");
+    EXPECT_EQ(table->FormulaOf("d7"), "");  // an id is no name
+}
+
 class StandInWithout : public StandInTest {
 protected:
     StandInWithout() : StandInTest(R"({"symbolDefinition": {}})") {}
