@@ -2,6 +2,7 @@
 // and the document's dimensions and variables.
 #include "host/StandInObjects.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +20,9 @@ constexpr std::int32_t kVariableTypeCode = 0x2A2B2C2D;
 
 class StandInDimensionOrVariable : public DimensionOrVariable {
 public:
-    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id)
-        : impl_(impl), dimension_(dimension), id_(std::move(id)) {}
+    // entry: where the index finds the object's entry now.
+    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id, PositionIndex::Hint entry)
+        : impl_(impl), dimension_(dimension), id_(std::move(id)), entry_(entry) {}
     const std::string& Id() const { return id_; }
     bool IsDimension() const { return dimension_; }
 
@@ -84,7 +86,7 @@ public:
     Ref<DimensionOrVariable> Item(int index) override {
         impl_.Tick("DimensionCollection.Item");
         if (!impl_.doc.dimensions || index < 1 || index > static_cast<int>(impl_.doc.dimensions->size())) BadIndex();
-        return impl_.Dimension((*impl_.doc.dimensions)[static_cast<std::size_t>(index - 1)].id);
+        return impl_.DimensionAt(static_cast<std::size_t>(index - 1));
     }
 
 private:
@@ -113,7 +115,7 @@ public:
     Ref<DimensionOrVariable> Item(int index) override {
         impl_.Tick("VariableTable.Item");
         if (!impl_.doc.variables || index < 1 || index > static_cast<int>(impl_.doc.variables->size())) BadIndex();
-        return impl_.Variable((*impl_.doc.variables)[static_cast<std::size_t>(index - 1)].id);
+        return impl_.VariableAt(static_cast<std::size_t>(index - 1));
     }
     std::string NameOf(const Ref<DimensionOrVariable>& object) override {
         impl_.Tick("VariableTable.NameOf");
@@ -359,32 +361,56 @@ private:
 Ref<HostApplication> MakeApplication(Impl& impl) { return std::make_shared<StandInApplication>(impl); }
 
 namespace {
-// Room for every entry of the list at the first, so that making the objects
-// of a whole list never grows the table.
-template <class T>
-Ref<DimensionOrVariable>& ObjectSlot(base::FlatStringMap<Ref<DimensionOrVariable>>& objects,
-                                     const std::optional<std::vector<T>>& list, const std::string& id) {
-    if (objects.empty() && list) objects.reserve(list->size());
-    return objects[id];
+
+using Objects = std::vector<StandInDimensionOrVariable>;
+
+// The object of the id whose first entry the index found at `first`.
+Ref<DimensionOrVariable> Place(Impl& impl, Impl::ObjectPlaces& places, bool dimension, const std::string& id,
+                               const PositionIndex::Hint& first) {
+    Ref<DimensionOrVariable>& slot = places.at[first.position];
+    if (slot) return slot;
+    auto* block = static_cast<Objects*>(places.block.get());
+    if (!block || block->size() == block->capacity()) {
+        auto made = std::make_shared<Objects>();
+        made->reserve(std::max<std::size_t>(places.at.size(), 1));
+        block = made.get();
+        places.block = std::move(made);
+    }
+    // Each object shares its block, which no insertion moves.
+    slot = Ref<DimensionOrVariable>(places.block, &block->emplace_back(impl, dimension, id, first));
+    return slot;
 }
+
+// The object of the entry at `position`: the one of its id's first entry.
+template <class T, class FirstOf>
+Ref<DimensionOrVariable> ObjectAt(Impl& impl, Impl::ObjectPlaces& places, std::vector<T>& list, std::size_t position,
+                                  bool dimension, FirstOf firstOf) {
+    if (places.at.size() != list.size()) places.at.resize(list.size());
+    if (const Ref<DimensionOrVariable>& placed = places.at[position]) return placed;
+    // Not placed: made now, or an id held by an earlier entry too.
+    const std::string& id = list[position].id;
+    PositionIndex::Hint first;
+    if (!firstOf(id, first)) return nullptr;  // the entry holds the id: not reached
+    return Place(impl, places, dimension, id, first);
+}
+
 }  // namespace
 
-Ref<DimensionOrVariable> StandIn::Impl::Dimension(const std::string& id) {
-    auto& slot = ObjectSlot(dimensionObjects_, doc.dimensions, id);
-    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, true, id);
-    return slot;
+Ref<DimensionOrVariable> StandIn::Impl::DimensionAt(std::size_t position) {
+    return ObjectAt(*this, dimensionObjects_, *doc.dimensions, position, true,
+                    [this](const std::string& id, PositionIndex::Hint& first) { return DimensionById(id, first) != nullptr; });
 }
 
-Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
-    auto& slot = ObjectSlot(variableObjects_, doc.variables, id);
-    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, false, id);
-    return slot;
+Ref<DimensionOrVariable> StandIn::Impl::VariableAt(std::size_t position) {
+    return ObjectAt(*this, variableObjects_, *doc.variables, position, false,
+                    [this](const std::string& id, PositionIndex::Hint& first) { return VariableById(id, first) != nullptr; });
 }
 
 Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    if (DimensionById(*id)) return Dimension(*id);
-    if (VariableById(*id)) return Variable(*id);
+    PositionIndex::Hint first;
+    if (DimensionById(*id, first)) return DimensionAt(first.position);
+    if (VariableById(*id, first)) return VariableAt(first.position);
     return nullptr;
 }
 

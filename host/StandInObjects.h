@@ -149,9 +149,10 @@ struct StandIn::Impl {
 
     void Tick(const char* member) { counter.Tick(member); }
 
-    // One object per dimension or variable, so that identity compares.
-    command::Ref<command::DimensionOrVariable> Dimension(const std::string& id);
-    command::Ref<command::DimensionOrVariable> Variable(const std::string& id);
+    // One object per dimension or variable, so that identity compares: the
+    // object of the list entry at a position (from 0) is its id's.
+    command::Ref<command::DimensionOrVariable> DimensionAt(std::size_t position);
+    command::Ref<command::DimensionOrVariable> VariableAt(std::size_t position);
     // A parameter's target: the dimension or variable of that id, or empty.
     command::Ref<command::DimensionOrVariable> Target(const std::optional<std::string>& id);
     // The id of one of our dimensions or variables; nullopt for anything else.
@@ -180,9 +181,16 @@ struct StandIn::Impl {
     std::size_t customActionsGone = 0;
     void SettleCustomActions();
 
+    // The objects made so far, each at the position of its id's first entry
+    // (no member changes the lists of dimensions and variables), made in
+    // blocks with room for the whole list.
+    struct ObjectPlaces {
+        std::vector<command::Ref<command::DimensionOrVariable>> at;
+        std::shared_ptr<void> block;
+    };
+
 private:
-    // The objects made so far, by id.
-    base::FlatStringMap<command::Ref<command::DimensionOrVariable>> dimensionObjects_, variableObjects_;
+    ObjectPlaces dimensionObjects_, variableObjects_;
     PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 

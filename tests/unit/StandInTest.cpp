@@ -388,6 +388,15 @@ TEST_F(StandInMany, EachIdAndNameIsFoundAtItsFirstEntry) {
     EXPECT_EQ(table->Item(kCount + 1)->Value(), -3);
     EXPECT_EQ(table->FormulaOf("x3"), "g3");
     EXPECT_EQ(table->FormulaOf("d7"), "");  // an id is no name
+    // A document made in code may hold an id twice: one object, the first entry's.
+    host::DocumentData made;
+    made.dimensions.emplace();
+    made.dimensions->push_back({"d1", "First", true, 1, 1.0, ""});
+    made.dimensions->push_back({"d1", "Second", true, 1, 2.0, ""});
+    host::StandIn twice(std::move(made), counter, log, options);
+    auto both = twice.Application()->ActiveDocument()->GetDimensionContainer()->Dimensions();
+    EXPECT_TRUE(SameObject(both->Item(2), both->Item(1)));
+    EXPECT_EQ(both->Item(2)->Value(), 1.0);
 }
 
 class StandInWithout : public StandInTest {
