@@ -540,11 +540,9 @@ void Grid::AddItem(const std::string& tabbedTexts, int position) {
     if (position == -1) position = Rows();
     if (position < 0 || position > Rows()) base::Raise(base::kSubscriptOutOfRange);
     const auto cols = static_cast<std::size_t>(cols_);
-    const auto first = static_cast<std::ptrdiff_t>(At(position, 0));
     if (tabbedTexts.empty() && position == Rows()) {
         cells_.resize(cells_.size() + cols);
-    } else if (tabbedTexts.empty()) {
-        cells_.insert(cells_.begin() + first, cols, std::string());
+        colors_.resize(colors_.size() + cols, kDefaultBackColor);
     } else {
         // Split before inserting: the texts may be one of this grid's cells.
         std::vector<std::string> texts(cols);
@@ -555,9 +553,10 @@ void Grid::AddItem(const std::string& tabbedTexts, int position) {
                 start = i + 1;
             }
         }
+        const auto first = static_cast<std::ptrdiff_t>(At(position, 0));
         cells_.insert(cells_.begin() + first, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+        colors_.insert(colors_.begin() + first, cols, kDefaultBackColor);
     }
-    colors_.insert(colors_.begin() + first, cols, kDefaultBackColor);
     ++rows_;
     Notify(Prop::Rows);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -138,20 +139,19 @@ private:
 // even), for a value below 2^50: its 53-bit significand times 100 fits in
 // 64 bits, and the bits shifted out decide the rounding.
 bool ExactHundredths(double value, std::uint64_t& hundredths) {
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < 0x1p50)) return false;
-    if (magnitude == 0) {
-        hundredths = 0;
-        return true;
-    }
-    int exponent = 0;
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
-    const int shift = 53 - exponent;  // magnitude = significand / 2^shift, shift >= 3
-    const std::uint64_t scaled = significand * 100;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased >= 1023 + 50) return false;  // 2^50 and above, infinities, NaNs
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // |value| = significand / 2^shift, shift >= 3 below 2^50.
+    const std::uint64_t significand = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
     if (shift > 60) {  // below half a hundredth: scaled < 2^60 <= half
         hundredths = 0;
         return true;
     }
+    const std::uint64_t scaled = significand * 100;
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     const std::uint64_t rest = scaled & ((half << 1) - 1);
     hundredths = scaled >> shift;
@@ -163,9 +163,9 @@ bool ExactHundredths(double value, std::uint64_t& hundredths) {
 // Most values are written from their exact hundredths; the rest take the
 // digits from to_chars, which rounds the same way at a small part of
 // printf's cost.
-std::string Fixed2(double value, const char* unit) {
+std::string Fixed2(double value, std::string_view unit) {
     char buffer[64];
-    const std::size_t unitLength = std::strlen(unit);
+    const std::size_t unitLength = unit.size();
     std::uint64_t hundredths = 0;
     if (ExactHundredths(value, hundredths) && unitLength < 32) {
         char* end = buffer + 32;
@@ -177,18 +177,18 @@ std::string Fixed2(double value, const char* unit) {
         do *--at = static_cast<char>('0' + whole % 10);
         while ((whole /= 10) != 0);
         if (std::signbit(value)) *--at = '-';
-        std::memcpy(end, unit, unitLength);
+        std::memcpy(end, unit.data(), unitLength);
         return std::string(at, end + unitLength);
     }
     if (std::isfinite(value)) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
         if (result.ec == std::errc() && static_cast<std::size_t>(result.ptr - buffer) + unitLength < sizeof buffer) {
             std::string text(buffer, result.ptr);
-            text.append(unit, unitLength);
+            text.append(unit);
             return text;
         }
     }
-    std::snprintf(buffer, sizeof buffer, "%.2f%s", value, unit);
+    std::snprintf(buffer, sizeof buffer, "%.2f%.*s", value, static_cast<int>(unitLength), unit.data());
     return buffer;
 }
 
