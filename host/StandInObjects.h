@@ -70,6 +70,7 @@ public:
     T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
         if (!list) return nullptr;
         if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
+        if (slots_.empty()) return nullptr;  // an empty list never built for
         const std::uint64_t hash = Hash(key);
         for (int attempt = 0; attempt < 2; ++attempt) {
             bool changed = false;
@@ -123,8 +124,8 @@ private:
         data_ = list.data();
         size_ = list.size();
     }
-    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(16, kEmpty);
-    std::size_t mask_ = 15;
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;
     const void* data_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t generation_ = 0;

@@ -40,6 +40,8 @@ std::optional<std::int32_t> DimensionUnits(std::int32_t dimensionType) {
 
 bool IsDimension(DimensionOrVariable& object) { return object.Type() == kDimensionTypeCode; }
 
+const Ref<DimensionOrVariable> kNoObject;
+
 Ref<HostDocument> ActiveDocument(DefineSymBehavior& dialog) {
     if (!dialog.hostApplication) base::Raise(base::kObjectNotSet);
     Ref<HostDocument> document = dialog.hostApplication->ActiveDocument();
@@ -125,8 +127,7 @@ ParameterPage::ParameterPage(const PageContext& context) : PageBase(context) {
 }
 
 const Ref<DimensionOrVariable>& ParameterPage::RowObject(int row) const {
-    static const Ref<DimensionOrVariable> none;
-    if (row < 1 || row > dimsAndVarsCount || row > static_cast<int>(dimsAndVars.size())) return none;
+    if (row < 1 || row > dimsAndVarsCount || row > static_cast<int>(dimsAndVars.size())) return kNoObject;
     return dimsAndVars[static_cast<std::size_t>(row - 1)];
 }
 
