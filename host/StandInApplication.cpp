@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace host {
 
@@ -19,7 +21,7 @@ using Impl = StandIn::Impl;
 
 constexpr std::int32_t kVariableTypeCode = 0x2A2B2C2D;
 
-class StandInDimensionOrVariable : public DimensionOrVariable {
+class StandInDimensionOrVariable final : public DimensionOrVariable {
 public:
     // entry: where the index finds the object's entry now.
     StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id, PositionIndex::Hint entry)
@@ -77,6 +79,13 @@ private:
     PositionIndex::Hint entry_;  // a row's members each ask for its entry
 };
 
+// One of ours, or null. The class is final: its own type is the one test.
+template <class Object>
+auto Ours(Object* object) {
+    using Result = std::conditional_t<std::is_const_v<Object>, const StandInDimensionOrVariable*, StandInDimensionOrVariable*>;
+    return object && typeid(*object) == typeid(StandInDimensionOrVariable) ? static_cast<Result>(object) : nullptr;
+}
+
 class StandInDimensionCollection : public DimensionCollection {
 public:
     explicit StandInDimensionCollection(Impl& impl) : impl_(impl) {}
@@ -120,7 +129,7 @@ public:
     }
     std::string NameOf(const Ref<DimensionOrVariable>& object) override {
         impl_.Tick("VariableTable.NameOf");
-        auto* ours = dynamic_cast<StandInDimensionOrVariable*>(object.get());
+        auto* ours = Ours(object.get());
         if (!ours) HostFail(base::kInvalidProcedureCall, "Invalid procedure call or argument");
         return ours->NameUncounted();
     }
@@ -448,7 +457,7 @@ VariableData* StandIn::Impl::VariableNamed(const std::string& name) {
 }
 
 std::optional<std::string> StandIn::Impl::IdOf(const HostObject* object) const {
-    if (auto* ours = dynamic_cast<const StandInDimensionOrVariable*>(object)) return ours->Id();
+    if (auto* ours = Ours(object)) return ours->Id();
     return std::nullopt;
 }
 

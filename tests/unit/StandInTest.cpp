@@ -143,6 +143,20 @@ TEST_F(StandInTest, DimensionsAndVariablesAnswerOnlyTheirOwnMembers) {
     EXPECT_EQ(table->FormulaOf("Dim1"), "2*x");
     EXPECT_EQ(table->FormulaOf("x"), "Dim1*2");
     EXPECT_EQ(table->FormulaOf("nobody"), "");
+    // Another host's object, or none, is not one of ours.
+    struct Foreign : DimensionOrVariable {
+        std::int32_t Type() override { return kDimensionTypeCode; }
+        bool Constraint() override { return true; }
+        std::int32_t DimensionType() override { return 1; }
+        std::string VariableName() override { return "Dim1"; }
+        std::int32_t UnitsType() override { return 1; }
+        std::string Formula() override { return ""; }
+        double Value() override { return 0; }
+    };
+    const Ref<DimensionOrVariable> foreign = std::make_shared<Foreign>();
+    for (const Ref<DimensionOrVariable>& object : {foreign, Ref<DimensionOrVariable>()})
+        EXPECT_EQ(FailureNumber([&] { table->NameOf(object); }), base::kInvalidProcedureCall);
+    EXPECT_EQ(FailureNumber([&] { Def()->SymbolParameters()->Add("Left", 1, foreign); }), base::kInvalidProcedureCall);
 }
 
 TEST_F(StandInTest, AnAbsentStandardActionFailsWithEFail) {
