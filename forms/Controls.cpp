@@ -5,6 +5,7 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace forms {
 
@@ -445,11 +446,18 @@ Grid::Grid(Form& form, std::string name, int rows, int cols, Control* container)
 
 void Grid::SetRows(int rows) {
     if (rows < 0) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
-    cells_.resize(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(cols_)));
-    colors_.resize(static_cast<std::size_t>(rows), std::vector<std::uint32_t>(static_cast<std::size_t>(cols_), kDefaultBackColor));
+    rows_ = rows;
+    cells_.resize(At(rows, 0));
+    colors_.resize(At(rows, 0), kDefaultBackColor);
     row_ = std::min(row_, std::max(0, rows - 1));
     rowSel_ = std::min(rowSel_, std::max(0, rows - 1));
     Notify(Prop::Rows);
+}
+
+void Grid::ReserveRows(int rows) {
+    if (rows <= rows_) return;
+    cells_.reserve(At(rows, 0));
+    colors_.reserve(At(rows, 0));
 }
 
 void Grid::SetColWidth(int col, int width) {
@@ -464,23 +472,29 @@ void Grid::CheckCell(int row, int col) const {
 
 const std::string& Grid::TextMatrix(int row, int col) const {
     CheckCell(row, col);
-    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    return cells_[At(row, col)];
 }
 
 void Grid::SetTextMatrix(int row, int col, const std::string& text) {
     CheckCell(row, col);
-    cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+    cells_[At(row, col)] = text;
+    Notify(Prop::Cells);
+}
+
+void Grid::SetTextMatrix(int row, int col, std::string&& text) {
+    CheckCell(row, col);
+    cells_[At(row, col)] = std::move(text);
     Notify(Prop::Cells);
 }
 
 std::uint32_t Grid::CellBackColorAt(int row, int col) const {
     CheckCell(row, col);
-    return colors_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    return colors_[At(row, col)];
 }
 
 void Grid::SetCellBackColor(std::uint32_t rgb) {
     CheckCell(row_, col_);
-    colors_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(col_)] = rgb;
+    colors_[At(row_, col_)] = rgb;
     Notify(Prop::Cells);
 }
 
@@ -525,24 +539,35 @@ void Grid::SelectCell(int row, int col) {
 void Grid::AddItem(const std::string& tabbedTexts, int position) {
     if (position == -1) position = Rows();
     if (position < 0 || position > Rows()) base::Raise(base::kSubscriptOutOfRange);
-    std::vector<std::string> texts(static_cast<std::size_t>(cols_));
-    std::size_t col = 0, start = 0;
-    for (std::size_t i = 0; i <= tabbedTexts.size() && col < texts.size(); ++i) {
-        if (i == tabbedTexts.size() || tabbedTexts[i] == '\t') {
-            texts[col++] = tabbedTexts.substr(start, i - start);
-            start = i + 1;
+    const auto cols = static_cast<std::size_t>(cols_);
+    if (tabbedTexts.empty() && position == Rows()) {
+        cells_.resize(cells_.size() + cols);
+        colors_.resize(colors_.size() + cols, kDefaultBackColor);
+    } else {
+        // Split before inserting: the texts may be one of this grid's cells.
+        std::vector<std::string> texts(cols);
+        std::size_t col = 0, start = 0;
+        for (std::size_t i = 0; i <= tabbedTexts.size() && col < cols; ++i) {
+            if (i == tabbedTexts.size() || tabbedTexts[i] == '\t') {
+                texts[col++] = tabbedTexts.substr(start, i - start);
+                start = i + 1;
+            }
         }
+        const auto first = static_cast<std::ptrdiff_t>(At(position, 0));
+        cells_.insert(cells_.begin() + first, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+        colors_.insert(colors_.begin() + first, cols, kDefaultBackColor);
     }
-    cells_.insert(cells_.begin() + position, std::move(texts));
-    colors_.insert(colors_.begin() + position, std::vector<std::uint32_t>(static_cast<std::size_t>(cols_), kDefaultBackColor));
+    ++rows_;
     Notify(Prop::Rows);
 }
 
 void Grid::RemoveItem(int row) {
     // The classic grid refuses to remove its last non-fixed row.
     if (row < fixedRows || row >= Rows() || Rows() <= fixedRows + 1) base::Raise(base::kInvalidProcedureCall);
-    cells_.erase(cells_.begin() + row);
-    colors_.erase(colors_.begin() + row);
+    const auto first = static_cast<std::ptrdiff_t>(At(row, 0)), last = static_cast<std::ptrdiff_t>(At(row + 1, 0));
+    cells_.erase(cells_.begin() + first, cells_.begin() + last);
+    colors_.erase(colors_.begin() + first, colors_.begin() + last);
+    --rows_;
     if (row_ >= Rows()) row_ = Rows() - 1;
     if (rowSel_ >= Rows()) rowSel_ = Rows() - 1;
     Notify(Prop::Rows);

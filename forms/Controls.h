@@ -362,9 +362,12 @@ constexpr std::uint32_t kDefaultBackColor = 0xFFFFFFFFu;
 class Grid : public Control {
 public:
     Grid(Form& form, std::string name, int rows, int cols, Control* container = nullptr);
-    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Rows() const { return rows_; }
     int Cols() const { return cols_; }
     void SetRows(int rows);
+    // Room for that many rows, so that adding them one by one moves no
+    // cells; nothing on screen changes.
+    void ReserveRows(int rows);
     int fixedRows = 1;
     int fixedCols = 1;
     std::vector<int> colWidths;
@@ -372,6 +375,7 @@ public:
 
     const std::string& TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const std::string& text);
+    void SetTextMatrix(int row, int col, std::string&& text);
     // kDefaultBackColor where the cell keeps the grid's background.
     std::uint32_t CellBackColorAt(int row, int col) const;
     // Colours the current cell (Row, Col), as the classic grid does.
@@ -395,9 +399,12 @@ public:
 
 private:
     void CheckCell(int row, int col) const;
+    std::size_t At(int row, int col) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col); }
+    int rows_ = 0;
     int cols_;
-    std::vector<std::vector<std::string>> cells_;
-    std::vector<std::vector<std::uint32_t>> colors_;
+    // Row after row, so that a new row is no allocation of its own.
+    std::vector<std::string> cells_;
+    std::vector<std::uint32_t> colors_;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
 };
 

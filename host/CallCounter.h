@@ -23,17 +23,20 @@ public:
         failAt_ = occurrence;
         hresult_ = hresult;
     }
-    // Every member of every stand-in host object calls this first.
+    // Every member of every stand-in host object calls this first: small
+    // enough to be inlined, the failure made out of line.
     void Tick(const char* member) {
         ++count_;
         const bool fails = failMember_.empty() ? count_ == failAt_ : failMember_ == member && ++memberCount_ == failAt_;
-        if (fails)
-            throw base::Failure(hresult_, kHostSource,
-                                    std::string("Injected failure of host call ") + std::to_string(count_) + " (" + member + ")");
+        if (fails) Fail(member);
     }
     long Count() const { return count_; }
 
 private:
+    [[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* member) const {
+        throw base::Failure(hresult_, kHostSource,
+                            std::string("Injected failure of host call ") + std::to_string(count_) + " (" + member + ")");
+    }
     long count_ = 0;
     long failAt_ = 0;
     std::string failMember_;

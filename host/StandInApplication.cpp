@@ -2,10 +2,14 @@
 // and the document's dimensions and variables.
 #include "host/StandInObjects.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace host {
 
@@ -17,10 +21,11 @@ using Impl = StandIn::Impl;
 
 constexpr std::int32_t kVariableTypeCode = 0x2A2B2C2D;
 
-class StandInDimensionOrVariable : public DimensionOrVariable {
+class StandInDimensionOrVariable final : public DimensionOrVariable {
 public:
-    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id)
-        : impl_(impl), dimension_(dimension), id_(std::move(id)) {}
+    // entry: where the index finds the object's entry now.
+    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id, PositionIndex::Hint entry)
+        : impl_(impl), dimension_(dimension), id_(std::move(id)), entry_(entry) {}
     const std::string& Id() const { return id_; }
     bool IsDimension() const { return dimension_; }
 
@@ -59,19 +64,27 @@ public:
 private:
     DimensionData& Dim() {
         if (!dimension_) NotSupported();
-        if (DimensionData* d = impl_.DimensionById(id_)) return *d;
+        if (DimensionData* d = impl_.DimensionById(id_, entry_)) return *d;
         HostFail(base::kEFail, "The dimension no longer exists");
     }
     VariableData& Var() {
         if (dimension_) NotSupported();
-        if (VariableData* v = impl_.VariableById(id_)) return *v;
+        if (VariableData* v = impl_.VariableById(id_, entry_)) return *v;
         HostFail(base::kEFail, "The variable no longer exists");
     }
 
     Impl& impl_;
     bool dimension_;
     std::string id_;
+    PositionIndex::Hint entry_;  // a row's members each ask for its entry
 };
+
+// One of ours, or null. The class is final: its own type is the one test.
+template <class Object>
+auto Ours(Object* object) {
+    using Result = std::conditional_t<std::is_const_v<Object>, const StandInDimensionOrVariable*, StandInDimensionOrVariable*>;
+    return object && typeid(*object) == typeid(StandInDimensionOrVariable) ? static_cast<Result>(object) : nullptr;
+}
 
 class StandInDimensionCollection : public DimensionCollection {
 public:
@@ -83,7 +96,7 @@ public:
     Ref<DimensionOrVariable> Item(int index) override {
         impl_.Tick("DimensionCollection.Item");
         if (!impl_.doc.dimensions || index < 1 || index > static_cast<int>(impl_.doc.dimensions->size())) BadIndex();
-        return impl_.Dimension((*impl_.doc.dimensions)[static_cast<std::size_t>(index - 1)].id);
+        return impl_.DimensionAt(static_cast<std::size_t>(index - 1));
     }
 
 private:
@@ -112,11 +125,11 @@ public:
     Ref<DimensionOrVariable> Item(int index) override {
         impl_.Tick("VariableTable.Item");
         if (!impl_.doc.variables || index < 1 || index > static_cast<int>(impl_.doc.variables->size())) BadIndex();
-        return impl_.Variable((*impl_.doc.variables)[static_cast<std::size_t>(index - 1)].id);
+        return impl_.VariableAt(static_cast<std::size_t>(index - 1));
     }
     std::string NameOf(const Ref<DimensionOrVariable>& object) override {
         impl_.Tick("VariableTable.NameOf");
-        auto* ours = dynamic_cast<StandInDimensionOrVariable*>(object.get());
+        auto* ours = Ours(object.get());
         if (!ours) HostFail(base::kInvalidProcedureCall, "Invalid procedure call or argument");
         return ours->NameUncounted();
     }
@@ -131,21 +144,60 @@ private:
     Impl& impl_;
 };
 
-// printf's "%.2f" followed by the unit, cut to 63 characters as before; the
-// digits come from to_chars, which gives the same exact rounding at a small
-// part of the cost.
-std::string Fixed2(double value, const char* unit) {
+// The hundredths of |value| as "%.2f" rounds them (exactly, halves to
+// even), for a value below 2^50: its 53-bit significand times 100 fits in
+// 64 bits, and the bits shifted out decide the rounding.
+bool ExactHundredths(double value, std::uint64_t& hundredths) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased >= 1023 + 50) return false;  // 2^50 and above, infinities, NaNs
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // |value| = significand / 2^shift, shift >= 3 below 2^50.
+    const std::uint64_t significand = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    if (shift > 60) {  // below half a hundredth: scaled < 2^60 <= half
+        hundredths = 0;
+        return true;
+    }
+    const std::uint64_t scaled = significand * 100;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t rest = scaled & ((half << 1) - 1);
+    hundredths = scaled >> shift;
+    if (rest > half || (rest == half && (hundredths & 1))) ++hundredths;
+    return true;
+}
+
+// printf's "%.2f" followed by the unit, cut to 63 characters as before.
+// Most values are written from their exact hundredths; the rest take the
+// digits from to_chars, which rounds the same way at a small part of
+// printf's cost.
+std::string Fixed2(double value, std::string_view unit) {
     char buffer[64];
-    const std::size_t unitLength = std::strlen(unit);
+    const std::size_t unitLength = unit.size();
+    std::uint64_t hundredths = 0;
+    if (ExactHundredths(value, hundredths) && unitLength < 32) {
+        char* end = buffer + 32;
+        char* at = end;
+        *--at = static_cast<char>('0' + hundredths % 10);
+        *--at = static_cast<char>('0' + hundredths / 10 % 10);
+        *--at = '.';
+        std::uint64_t whole = hundredths / 100;
+        do *--at = static_cast<char>('0' + whole % 10);
+        while ((whole /= 10) != 0);
+        if (std::signbit(value)) *--at = '-';
+        std::memcpy(end, unit.data(), unitLength);
+        return std::string(at, end + unitLength);
+    }
     if (std::isfinite(value)) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
         if (result.ec == std::errc() && static_cast<std::size_t>(result.ptr - buffer) + unitLength < sizeof buffer) {
             std::string text(buffer, result.ptr);
-            text.append(unit, unitLength);
+            text.append(unit);
             return text;
         }
     }
-    std::snprintf(buffer, sizeof buffer, "%.2f%s", value, unit);
+    std::snprintf(buffer, sizeof buffer, "%.2f%.*s", value, static_cast<int>(unitLength), unit.data());
     return buffer;
 }
 
@@ -317,22 +369,57 @@ private:
 
 Ref<HostApplication> MakeApplication(Impl& impl) { return std::make_shared<StandInApplication>(impl); }
 
-Ref<DimensionOrVariable> StandIn::Impl::Dimension(const std::string& id) {
-    auto& slot = dimsAndVars_["d:" + id];
-    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, true, id);
+namespace {
+
+using Objects = std::vector<StandInDimensionOrVariable>;
+
+// The object of the id whose first entry the index found at `first`.
+Ref<DimensionOrVariable> Place(Impl& impl, Impl::ObjectPlaces& places, bool dimension, const std::string& id,
+                               const PositionIndex::Hint& first) {
+    Ref<DimensionOrVariable>& slot = places.at[first.position];
+    if (slot) return slot;
+    auto* block = static_cast<Objects*>(places.block.get());
+    if (!block || block->size() == block->capacity()) {
+        auto made = std::make_shared<Objects>();
+        made->reserve(std::max<std::size_t>(places.at.size(), 1));
+        block = made.get();
+        places.block = std::move(made);
+    }
+    // Each object shares its block, which no insertion moves.
+    slot = Ref<DimensionOrVariable>(places.block, &block->emplace_back(impl, dimension, id, first));
     return slot;
 }
 
-Ref<DimensionOrVariable> StandIn::Impl::Variable(const std::string& id) {
-    auto& slot = dimsAndVars_["v:" + id];
-    if (!slot) slot = std::make_shared<StandInDimensionOrVariable>(*this, false, id);
-    return slot;
+// The object of the entry at `position`: the one of its id's first entry.
+template <class T, class FirstOf>
+Ref<DimensionOrVariable> ObjectAt(Impl& impl, Impl::ObjectPlaces& places, std::vector<T>& list, std::size_t position,
+                                  bool dimension, FirstOf firstOf) {
+    if (places.at.size() != list.size()) places.at.resize(list.size());
+    if (const Ref<DimensionOrVariable>& placed = places.at[position]) return placed;
+    // Not placed: made now, or an id held by an earlier entry too.
+    const std::string& id = list[position].id;
+    PositionIndex::Hint first;
+    if (!firstOf(id, first)) return nullptr;  // the entry holds the id: not reached
+    return Place(impl, places, dimension, id, first);
+}
+
+}  // namespace
+
+Ref<DimensionOrVariable> StandIn::Impl::DimensionAt(std::size_t position) {
+    return ObjectAt(*this, dimensionObjects_, *doc.dimensions, position, true,
+                    [this](const std::string& id, PositionIndex::Hint& first) { return DimensionById(id, first) != nullptr; });
+}
+
+Ref<DimensionOrVariable> StandIn::Impl::VariableAt(std::size_t position) {
+    return ObjectAt(*this, variableObjects_, *doc.variables, position, false,
+                    [this](const std::string& id, PositionIndex::Hint& first) { return VariableById(id, first) != nullptr; });
 }
 
 Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    if (DimensionById(*id)) return Dimension(*id);
-    if (VariableById(*id)) return Variable(*id);
+    PositionIndex::Hint first;
+    if (DimensionById(*id, first)) return DimensionAt(first.position);
+    if (VariableById(*id, first)) return VariableAt(first.position);
     return nullptr;
 }
 
@@ -353,6 +440,14 @@ VariableData* StandIn::Impl::VariableById(const std::string& id) {
     return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>);
 }
 
+DimensionData* StandIn::Impl::DimensionById(const std::string& id, PositionIndex::Hint& hint) {
+    return dimensionIds_.Find(ListOf(doc.dimensions), id, EntryId<DimensionData>, hint);
+}
+
+VariableData* StandIn::Impl::VariableById(const std::string& id, PositionIndex::Hint& hint) {
+    return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>, hint);
+}
+
 DimensionData* StandIn::Impl::DimensionNamed(const std::string& name) {
     return dimensionNames_.Find(ListOf(doc.dimensions), name, EntryName<DimensionData>);
 }
@@ -362,7 +457,7 @@ VariableData* StandIn::Impl::VariableNamed(const std::string& name) {
 }
 
 std::optional<std::string> StandIn::Impl::IdOf(const HostObject* object) const {
-    if (auto* ours = dynamic_cast<const StandInDimensionOrVariable*>(object)) return ours->Id();
+    if (auto* ours = Ours(object)) return ours->Id();
     return std::nullopt;
 }
 

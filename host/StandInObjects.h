@@ -7,6 +7,8 @@
 #include "base/LiveCounts.h"
 #include "base/FlatStringMap.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,34 +55,80 @@ private:
 
 // Where a list's entries stand by one of their texts (the first entry of
 // each text), so that a member need not walk the list. Built on first use
-// and again whenever the list is not the one it was built from.
+// and again whenever the list is not the one it was built from. The texts
+// stay in the list: a slot holds an entry's position and a part of its
+// text's hash, and a look-up compares with the entry itself.
 class PositionIndex {
 public:
+    // Where a key was found, for as long as the index is the one that found it.
+    struct Hint {
+        std::uint64_t generation = 0;
+        std::size_t position = 0;
+    };
+
     template <class T, class KeyOf>
     T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf) {
         if (!list) return nullptr;
         if (list->data() != data_ || list->size() != size_) Rebuild(*list, keyOf);
+        if (slots_.empty()) return nullptr;  // an empty list never built for
+        const std::uint64_t hash = Hash(key);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::size_t* const at = positions_.find(key);
-            if (!at) return nullptr;
-            if (*at < list->size() && keyOf((*list)[*at]) == key) return &(*list)[*at];
-            Rebuild(*list, keyOf);  // an entry changed in place
+            bool changed = false;
+            for (std::size_t slot = hash & mask_; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+                if ((slots_[slot] ^ hash) & kTagMask) continue;
+                T& entry = (*list)[Position(slots_[slot])];
+                if (keyOf(entry) == key) return &entry;
+                changed = true;  // an entry changed in place (or two texts share the hash's part)
+            }
+            if (!changed || attempt > 0) return nullptr;
+            Rebuild(*list, keyOf);
         }
         return nullptr;
     }
+    // The same answer, without a look-up while the hint holds: the index has
+    // not been built again since and the entry still has the key.
+    template <class T, class KeyOf>
+    T* Find(std::vector<T>* list, const std::string& key, KeyOf keyOf, Hint& hint) {
+        if (list && hint.generation == generation_ && list->data() == data_ && list->size() == size_ &&
+            hint.position < list->size() && keyOf((*list)[hint.position]) == key)
+            return &(*list)[hint.position];
+        T* const found = Find(list, key, keyOf);
+        if (found) hint = {generation_, static_cast<std::size_t>(found - list->data())};
+        return found;
+    }
 
 private:
+    // A slot: the position plus one in the low half (0: empty), the hash's
+    // high half above it.
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xFFFFFFFF};
+    static std::uint64_t Hash(const std::string& key) { return std::hash<std::string>()(key); }
+    static std::size_t Position(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFF) - 1); }
+
     template <class T, class KeyOf>
     void Rebuild(std::vector<T>& list, KeyOf keyOf) {
-        positions_.clear();
-        positions_.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) positions_.try_emplace(keyOf(list[i]), i);
+        ++generation_;
+        std::size_t slots = 16;
+        while (slots < 2 * list.size()) slots *= 2;
+        slots_.assign(slots, kEmpty);
+        mask_ = slots - 1;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string& key = keyOf(list[i]);
+            const std::uint64_t hash = Hash(key);
+            std::size_t slot = hash & mask_;
+            // The first entry of a text keeps the slot.
+            while (slots_[slot] != kEmpty && (((slots_[slot] ^ hash) & kTagMask) || keyOf(list[Position(slots_[slot])]) != key))
+                slot = (slot + 1) & mask_;
+            if (slots_[slot] == kEmpty) slots_[slot] = (hash & kTagMask) | (i + 1);
+        }
         data_ = list.data();
         size_ = list.size();
     }
-    base::FlatStringMap<std::size_t> positions_;  // each key's first entry
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;
     const void* data_ = nullptr;
     std::size_t size_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 struct StandIn::Impl {
@@ -102,9 +150,10 @@ struct StandIn::Impl {
 
     void Tick(const char* member) { counter.Tick(member); }
 
-    // One object per dimension or variable, so that identity compares.
-    command::Ref<command::DimensionOrVariable> Dimension(const std::string& id);
-    command::Ref<command::DimensionOrVariable> Variable(const std::string& id);
+    // One object per dimension or variable, so that identity compares: the
+    // object of the list entry at a position (from 0) is its id's.
+    command::Ref<command::DimensionOrVariable> DimensionAt(std::size_t position);
+    command::Ref<command::DimensionOrVariable> VariableAt(std::size_t position);
     // A parameter's target: the dimension or variable of that id, or empty.
     command::Ref<command::DimensionOrVariable> Target(const std::optional<std::string>& id);
     // The id of one of our dimensions or variables; nullopt for anything else.
@@ -112,6 +161,9 @@ struct StandIn::Impl {
     // The document's dimension or variable of that id or name; null for none.
     DimensionData* DimensionById(const std::string& id);
     VariableData* VariableById(const std::string& id);
+    // The same for an object that asks for its own entry again and again.
+    DimensionData* DimensionById(const std::string& id, PositionIndex::Hint& hint);
+    VariableData* VariableById(const std::string& id, PositionIndex::Hint& hint);
     DimensionData* DimensionNamed(const std::string& name);
     VariableData* VariableNamed(const std::string& name);
 
@@ -130,8 +182,16 @@ struct StandIn::Impl {
     std::size_t customActionsGone = 0;
     void SettleCustomActions();
 
+    // The objects made so far, each at the position of its id's first entry
+    // (no member changes the lists of dimensions and variables), made in
+    // blocks with room for the whole list.
+    struct ObjectPlaces {
+        std::vector<command::Ref<command::DimensionOrVariable>> at;
+        std::shared_ptr<void> block;
+    };
+
 private:
-    base::FlatStringMap<command::Ref<command::DimensionOrVariable>> dimsAndVars_;
+    ObjectPlaces dimensionObjects_, variableObjects_;
     PositionIndex dimensionIds_, variableIds_, dimensionNames_, variableNames_;
 };
 

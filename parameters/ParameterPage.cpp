@@ -16,8 +16,8 @@
 #include "services/Resources.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace command {
 
@@ -40,6 +40,8 @@ std::optional<std::int32_t> DimensionUnits(std::int32_t dimensionType) {
 
 bool IsDimension(DimensionOrVariable& object) { return object.Type() == kDimensionTypeCode; }
 
+const Ref<DimensionOrVariable> kNoObject;
+
 Ref<HostDocument> ActiveDocument(DefineSymBehavior& dialog) {
     if (!dialog.hostApplication) base::Raise(base::kObjectNotSet);
     Ref<HostDocument> document = dialog.hostApplication->ActiveDocument();
@@ -55,33 +57,52 @@ T& Present(const Ref<T>& object) {
 
 // The document's stored parameters by target, each target with the first
 // entry that names it: read once, so that filling the grid does not compare
-// every row with every entry.
+// every row with every entry. An open-addressed table of at least twice as
+// many slots as entries: one allocation, however many there are.
 class FirstParameterByTarget {
 public:
     explicit FirstParameterByTarget(SymbolParameterCollection& parameters) {
         const int count = parameters.Count();
+        const auto entries = static_cast<std::size_t>(std::max(count, 0));
+        while ((std::size_t{1} << bits_) < 2 * entries) ++bits_;
+        slots_.resize(std::size_t{1} << bits_);
+        targetless_.reserve(entries);
         for (int j = 1; j <= count; ++j) {
             Ref<SymbolParameter> parameter = parameters.Item(j);
             Ref<DimensionOrVariable> target = Present(parameter).Target();
             targetless_.push_back(!target);
             if (!target) continue;
-            const void* identity = target->Identity();
             // The first entry in collection order wins; the target is held so
             // that its identity cannot be taken by another object meanwhile.
-            if (first_.emplace(identity, parameter).second) targets_.push_back(std::move(target));
+            Slot& slot = slots_[SlotOf(target->Identity())];
+            if (slot.identity) continue;
+            slot = {target->Identity(), std::move(parameter), std::move(target)};
         }
     }
     Ref<SymbolParameter> Of(const HostObject& object) const {
-        const auto it = first_.find(object.Identity());
-        return it == first_.end() ? nullptr : it->second;
+        const Slot& slot = slots_[SlotOf(object.Identity())];
+        return slot.identity ? slot.parameter : nullptr;
     }
     // By position: whether the entry's target is gone.
     std::vector<bool>& Targetless() { return targetless_; }
 
 private:
-    std::unordered_map<const void*, Ref<SymbolParameter>> first_;
+    struct Slot {
+        const void* identity = nullptr;  // none: the slot is empty
+        Ref<SymbolParameter> parameter;
+        Ref<DimensionOrVariable> target;
+    };
+    // The identity's slot, or the empty one where it would go.
+    std::size_t SlotOf(const void* identity) const {
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint64_t mixed = (reinterpret_cast<std::uintptr_t>(identity) >> 4) * 0x9E3779B97F4A7C15ull;
+        auto at = static_cast<std::size_t>(mixed >> (64 - bits_));
+        while (slots_[at].identity && slots_[at].identity != identity) at = (at + 1) & mask;
+        return at;
+    }
+    int bits_ = 4;
+    std::vector<Slot> slots_;
     std::vector<bool> targetless_;
-    std::vector<Ref<DimensionOrVariable>> targets_;
 };
 
 }  // namespace
@@ -105,8 +126,8 @@ ParameterPage::ParameterPage(const PageContext& context) : PageBase(context) {
     cmdRemoveParameter.Click = [this] { cmdRemoveParameter_Click(); };
 }
 
-Ref<DimensionOrVariable> ParameterPage::RowObject(int row) const {
-    if (row < 1 || row > dimsAndVarsCount || row > static_cast<int>(dimsAndVars.size())) return nullptr;
+const Ref<DimensionOrVariable>& ParameterPage::RowObject(int row) const {
+    if (row < 1 || row > dimsAndVarsCount || row > static_cast<int>(dimsAndVars.size())) return kNoObject;
     return dimsAndVars[static_cast<std::size_t>(row - 1)];
 }
 
@@ -175,10 +196,11 @@ void ParameterPage::PopulateGrid() {
         forms::Grid& grid = mfgSymParameters;
         targetless_.reset();
         rowKinds_.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
+        grid.ReserveRows(grid.Rows() + dimsAndVarsCount);
 
         for (int i = 0; i < dimsAndVarsCount; ++i) {
             const int r = i + 1;
-            if (Ref<DimensionOrVariable> o = RowObject(r)) {
+            if (const Ref<DimensionOrVariable>& o = RowObject(r)) {
                 RowKind& kind = rowKinds_[static_cast<std::size_t>(i)];
                 if (IsDimension(*o)) {
                     if (!table) table = document->GetVariableTable();
@@ -212,9 +234,9 @@ void ParameterPage::PopulateGrid() {
                 if (Ref<SymbolParameter> bound = stored->Of(*o)) {
                     // The name is read before the row is bound: a row bound
                     // without its name in column 4 would be removed by Apply.
-                    const std::string boundName = bound->Name();
-                    Bind(static_cast<std::size_t>(i), bound, &boundName);
-                    grid.SetTextMatrix(r, kParameterCol, boundName);
+                    std::string boundName = bound->Name();
+                    Bind(static_cast<std::size_t>(i), std::move(bound), &boundName);
+                    grid.SetTextMatrix(r, kParameterCol, std::move(boundName));
                 }
             }
             if (i < dimsAndVarsCount - 1) grid.AddItem("");
@@ -230,7 +252,7 @@ void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const st
 
 // An entry's name stays what it was read as: the session renames an entry
 // only by removing it and adding another.
-std::string ParameterPage::BoundNameOf(std::size_t index) {
+const std::string& ParameterPage::BoundNameOf(std::size_t index) {
     const Ref<SymbolParameter>& entry = symDefParams.at(index);
     if (index >= boundNames_.size()) boundNames_.resize(index + 1);
     BoundName& known = boundNames_[index];
@@ -280,7 +302,7 @@ void ParameterPage::RebindRows() {
     const FirstParameterByTarget stored(*parameters);
     const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
     for (int r = 1; r <= rows; ++r) {
-        const Ref<DimensionOrVariable> target = RowObject(r);
+        const Ref<DimensionOrVariable>& target = RowObject(r);
         Bind(static_cast<std::size_t>(r - 1), target ? stored.Of(*target) : nullptr, nullptr);
     }
 }
@@ -294,11 +316,11 @@ void ParameterPage::ApplySymbolParameters() {
 
         // Additions and renames of every row come before any removal.
         for (int r = 1; r <= lastRow; ++r) {
-            const std::string wanted = grid.TextMatrix(r, kParameterCol);
+            const std::string& wanted = grid.TextMatrix(r, kParameterCol);
             if (wanted.empty()) continue;
             // A row whose dimension or variable could not be read has nothing
             // to bind a name to.
-            const Ref<DimensionOrVariable> target = RowObject(r);
+            const Ref<DimensionOrVariable>& target = RowObject(r);
             if (!target) continue;
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound) {
@@ -307,7 +329,7 @@ void ParameterPage::ApplySymbolParameters() {
                 RebindByName(*parameters, r);
                 continue;
             }
-            const std::string boundName = BoundNameOf(static_cast<std::size_t>(r - 1));
+            const std::string& boundName = BoundNameOf(static_cast<std::size_t>(r - 1));
             if (boundName == wanted) continue;
             const std::int32_t j = FindEntry(*parameters, boundName, target, false);
             bound.reset();

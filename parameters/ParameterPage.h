@@ -72,13 +72,14 @@ private:
     enum class RowKind : std::uint8_t { Unread, Variable, Dimension, DrivenDimension };
     std::vector<RowKind> rowKinds_;
     void Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name);
-    std::string BoundNameOf(std::size_t index);
+    // Valid until the next binding.
+    const std::string& BoundNameOf(std::size_t index);
     // Whether the row's object is a dimension, and a driven one.
     std::pair<bool, bool> KindOf(int row, DimensionOrVariable& object);
 
     // The object of grid row `row`; empty for the header, a row beyond the
     // arrays or an element that could not be read.
-    Ref<DimensionOrVariable> RowObject(int row) const;
+    const Ref<DimensionOrVariable>& RowObject(int row) const;
     // The click and the selection change: the selected row becomes the
     // grid's current row, and the highlight and the two boxes follow it
     // unless it is locked.

@@ -165,6 +165,18 @@ TEST(Forms, GridCellsColoursAndSelection) {
     EXPECT_EQ(grid.RowSel(), 1);
     grid.RemoveItem(1);
     EXPECT_EQ(grid.TextMatrix(1, 1), "Dim1");
+    EXPECT_EQ(grid.CellBackColorAt(1, 4), Rgb(126, 126, 126));  // the colours move with their row
+    grid.AddItem("a\tb\tc\td\te\tf", 1);  // one text too many
+    EXPECT_EQ(grid.TextMatrix(1, 0), "a");
+    EXPECT_EQ(grid.TextMatrix(1, 4), "e");
+    EXPECT_EQ(grid.CellBackColorAt(1, 4), kDefaultBackColor);
+    EXPECT_EQ(grid.TextMatrix(2, 1), "Dim1");
+    EXPECT_EQ(grid.CellBackColorAt(2, 4), Rgb(126, 126, 126));
+    grid.AddItem(grid.TextMatrix(2, 1));  // one of its own cells
+    EXPECT_EQ(grid.TextMatrix(3, 0), "Dim1");
+    grid.RemoveItem(3);
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.TextMatrix(1, 1), "Dim1");
     EXPECT_THROW(grid.RemoveItem(1), base::Failure);  // the last data row stays
     EXPECT_THROW(grid.TextMatrix(5, 0), base::Failure);
 }

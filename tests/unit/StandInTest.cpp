@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +143,20 @@ TEST_F(StandInTest, DimensionsAndVariablesAnswerOnlyTheirOwnMembers) {
     EXPECT_EQ(table->FormulaOf("Dim1"), "2*x");
     EXPECT_EQ(table->FormulaOf("x"), "Dim1*2");
     EXPECT_EQ(table->FormulaOf("nobody"), "");
+    // Another host's object, or none, is not one of ours.
+    struct Foreign : DimensionOrVariable {
+        std::int32_t Type() override { return kDimensionTypeCode; }
+        bool Constraint() override { return true; }
+        std::int32_t DimensionType() override { return 1; }
+        std::string VariableName() override { return "Dim1"; }
+        std::int32_t UnitsType() override { return 1; }
+        std::string Formula() override { return ""; }
+        double Value() override { return 0; }
+    };
+    const Ref<DimensionOrVariable> foreign = std::make_shared<Foreign>();
+    for (const Ref<DimensionOrVariable>& object : {foreign, Ref<DimensionOrVariable>()})
+        EXPECT_EQ(FailureNumber([&] { table->NameOf(object); }), base::kInvalidProcedureCall);
+    EXPECT_EQ(FailureNumber([&] { Def()->SymbolParameters()->Add("Left", 1, foreign); }), base::kInvalidProcedureCall);
 }
 
 TEST_F(StandInTest, AnAbsentStandardActionFailsWithEFail) {
@@ -199,6 +215,33 @@ TEST_F(StandInTest, FormatValueShowsLengthsAnglesAndPlainNumbers) {
                           {1, 1e300, "100000000000000005250476025520442024870446858110815915491585411"}};
     auto doc = Doc();
     for (const Case& c : cases) EXPECT_EQ(doc->FormatValue(c.units, c.value), c.text) << c.units << " " << c.value;
+}
+
+// Lengths are written from their exact hundredths below 2^50, by to_chars
+// above: both as printf writes them, halves and neighbours of halves too.
+TEST_F(StandInTest, FormatValueWritesLengthsAsPrintfDoes) {
+    auto doc = Doc();
+    auto expectPrintf = [&](double value) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.2f mm", value);
+        EXPECT_EQ(doc->FormatValue(1, value), text) << value;
+    };
+    for (double value : {9.995, 99.995, 0.005, 0.015, 0.045, 1.005, 5e-324, 0x1p-60, 0x1p-61, 0x1p50, 0x1p50 - 0.25,
+                         1125899906842623.875, 123456789.125, std::nan(""), HUGE_VAL})
+        for (double sign : {1.0, -1.0}) expectPrintf(sign * value);
+    for (int i = -2000; i <= 2000; ++i) {
+        const double eighths = i / 8.0, hundredths = i / 100.0, thousandths = i / 1000.0;
+        for (double value : {eighths, hundredths, thousandths, std::nextafter(eighths, 1e9), std::nextafter(eighths, -1e9)})
+            expectPrintf(value);
+    }
+    std::uint64_t bits = 0x243F6A8885A308D3ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        double value;
+        const std::uint64_t chosen = (bits >> 12) | (std::uint64_t{0x3C0 + (bits & 0x7F)} << 52);  // 2^-63 to 2^64
+        std::memcpy(&value, &chosen, sizeof value);
+        expectPrintf(value);
+    }
 }
 
 TEST_F(StandInTest, EveryMemberCallCountsAndTheNthFails) {
@@ -311,6 +354,63 @@ TEST_F(StandInTest, SymbolDefinitionPropertiesGoStraightIntoTheDocument) {
     EXPECT_EQ(set->Item(1)->Value(), Variant::Str("Matt"));
     set->Remove("Finish");
     EXPECT_EQ(set->Count(), 0);
+}
+
+// Many dimensions and variables, a few names held twice: the later holder
+// of a name is never the one found.
+class StandInMany : public StandInTest {
+protected:
+    static constexpr int kCount = 300;
+    StandInMany() : StandInTest(Text().c_str()) {}
+    static std::string Text() {
+        nlohmann::json dimensions = nlohmann::json::array(), variables = nlohmann::json::array();
+        for (int i = 0; i < kCount; ++i) {
+            const std::string n = std::to_string(i);
+            dimensions.push_back({{"id", "d" + n}, {"name", "Dim" + n}, {"value", i}, {"formula", "f" + n}});
+            variables.push_back({{"id", "v" + n}, {"name", "x" + n}, {"unitsType", 1}, {"value", 2 * i}, {"formula", "g" + n}});
+        }
+        dimensions.push_back({{"id", "d900"}, {"name", "Dim8"}, {"value", -2}, {"formula", "again"}});
+        variables.push_back({{"id", "v900"}, {"name", "x3"}, {"unitsType", 1}, {"value", -3}, {"formula", "again"}});
+        return nlohmann::json{{"symbolDefinition", {{"symbolParameters", {{{"name", "P"}, {"target", "d7"}}, {{"name", "Q"}, {"target", "v900"}}}}}},
+                              {"dimensions", dimensions},
+                              {"variables", variables}}
+            .dump();
+    }
+};
+
+TEST_F(StandInMany, EachIdAndNameIsFoundAtItsFirstEntry) {
+    auto dimensions = Doc()->GetDimensionContainer()->Dimensions();
+    auto table = Doc()->GetVariableTable();
+    for (int i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        auto dimension = dimensions->Item(i + 1);
+        auto variable = table->Item(i + 1);
+        EXPECT_EQ(dimension->Value(), i);
+        EXPECT_EQ(table->NameOf(dimension), "Dim" + n);
+        EXPECT_EQ(table->FormulaOf("Dim" + n), "f" + n);
+        EXPECT_EQ(variable->VariableName(), "x" + n);
+        EXPECT_EQ(variable->Value(), 2 * i);
+        EXPECT_EQ(table->FormulaOf("x" + n), "g" + n);
+    }
+    EXPECT_TRUE(SameObject(dimensions->Item(8), Def()->SymbolParameters()->Item(1)->Target()));
+    EXPECT_TRUE(SameObject(table->Item(kCount + 1), Def()->SymbolParameters()->Item(2)->Target()));
+    // A name held twice: its own object, the first entry's formula.
+    auto other = dimensions->Item(kCount + 1);
+    EXPECT_EQ(other->Value(), -2);
+    EXPECT_EQ(table->NameOf(other), "Dim8");
+    EXPECT_EQ(table->FormulaOf("Dim8"), "f8");
+    EXPECT_EQ(table->Item(kCount + 1)->Value(), -3);
+    EXPECT_EQ(table->FormulaOf("x3"), "g3");
+    EXPECT_EQ(table->FormulaOf("d7"), "");  // an id is no name
+    // A document made in code may hold an id twice: one object, the first entry's.
+    host::DocumentData made;
+    made.dimensions.emplace();
+    made.dimensions->push_back({"d1", "First", true, 1, 1.0, ""});
+    made.dimensions->push_back({"d1", "Second", true, 1, 2.0, ""});
+    host::StandIn twice(std::move(made), counter, log, options);
+    auto both = twice.Application()->ActiveDocument()->GetDimensionContainer()->Dimensions();
+    EXPECT_TRUE(SameObject(both->Item(2), both->Item(1)));
+    EXPECT_EQ(both->Item(2)->Value(), 1.0);
 }
 
 class StandInWithout : public StandInTest {
