@@ -50,7 +50,7 @@ public:
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        const std::size_t slot = Table().Add({name, value});
+        const std::size_t slot = Table().Add(name, value);
         // The objects Add returns come from blocks, a few hundred to an
         // allocation: a session adds thousands and mostly drops them at once.
         if (!added_ || added_->size() == added_->capacity()) {
@@ -212,7 +212,7 @@ void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     // Room for the session to write every attribute back once without
     // moving the table: a session typically removes and adds them all.
     const std::size_t room = 2 * attributes.size() + 64;
-    slots_.reserve(room);
+    blocks_.reserve(room / kBlock + 1);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
     tree_.Reserve(room);
@@ -223,8 +223,8 @@ void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
 std::vector<StoredAttribute> AttributeTable::Live() const {
     std::vector<StoredAttribute> live;
     live.reserve(static_cast<std::size_t>(live_));
-    for (std::size_t slot = 0; slot < slots_.size(); ++slot)
-        if (IsLive(slot)) live.push_back(slots_[slot]);
+    for (std::size_t slot = 0; slot < Slots(); ++slot)
+        if (IsLive(slot)) live.push_back(Data(slot));
     return live;
 }
 
@@ -241,17 +241,28 @@ std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
     return first;
 }
 
-std::size_t AttributeTable::Add(StoredAttribute attribute) {
-    const std::size_t slot = slots_.size();
+std::size_t AttributeTable::Add(const std::string& name, const command::Variant& value) {
+    const std::size_t slot = Place(byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}).first);
+    blocks_.back().emplace_back(name, value);
+    return slot;
+}
+
+std::size_t AttributeTable::Add(StoredAttribute&& attribute) {
+    const std::size_t slot = Place(byName_.try_emplace_number(attribute.name, Named{kNoSlot, kNoSlot}).first);
+    blocks_.back().push_back(std::move(attribute));
+    return slot;
+}
+
+// The next slot, chained to its name's; the caller puts the attribute in it.
+std::size_t AttributeTable::Place(std::size_t number) {
+    const std::size_t slot = Slots();
     tree_.Append();
-    auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
-    if (!made) {
-        if (named->first == kNoSlot) named->first = slot;
-        else nextNamed_[named->last] = slot;
-        named->last = slot;
-    }
+    Named& named = byName_.value_at(number);
+    if (named.first == kNoSlot) named.first = slot;
+    else nextNamed_[named.last] = slot;
+    named.last = slot;
     nextNamed_.push_back(kNoSlot);
-    slots_.push_back(std::move(attribute));
+    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
     liveMarks_.push_back(true);
     ++live_;
     return slot;

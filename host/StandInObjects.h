@@ -30,20 +30,25 @@ public:
     // The slot of the first attribute of that name (compared exactly).
     std::optional<std::size_t> FirstNamed(const std::string& name);
     // The attribute in a slot, live or removed.
-    const StoredAttribute& Data(std::size_t slot) const { return slots_[slot]; }
+    const StoredAttribute& Data(std::size_t slot) const { return blocks_[slot / kBlock][slot % kBlock]; }
     bool IsLive(std::size_t slot) const { return liveMarks_[slot]; }
-    std::size_t Slots() const { return slots_.size(); }
-    std::size_t Add(StoredAttribute attribute);
+    std::size_t Slots() const { return liveMarks_.size(); }
+    std::size_t Add(const std::string& name, const command::Variant& value);
     void Remove(std::size_t slot);
 
 private:
     int LiveUpTo(std::size_t slots) const;  // live attributes among the first `slots`
+    std::size_t Add(StoredAttribute&& attribute);
+    std::size_t Place(std::size_t number);
     struct Named {
         std::size_t first, last;  // slots of the first and last attribute of a name
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     // Slots are never reused, and a removed attribute's slot keeps its data.
-    std::vector<StoredAttribute> slots_;
+    // They lie in blocks that never move: a session that writes every
+    // attribute back copies none of those before it.
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::vector<StoredAttribute>> blocks_;
     std::vector<bool> liveMarks_;
     std::vector<std::size_t> nextNamed_;  // the next slot of the same name
     base::LiveCounts tree_;  // the live marks counted
