@@ -67,13 +67,25 @@ public:
         return slots_.empty() || slots_[slot] == kEmpty ? npos : Number(slots_[slot]);
     }
     std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value = Value()) {
-        if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(entries_.size() + 1));
+        // Half full at most; the slot count is a power of two from 16.
+        if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(entries_.size() + 1));
         const std::uint64_t hash = Hash(key);
         const std::size_t slot = SlotOf(key, hash);
         if (slots_[slot] != kEmpty) return {Number(slots_[slot]), false};
         slots_[slot] = (hash & kTagMask) | (entries_.size() + 1);
-        entries_.push_back(Entry{std::string(key), std::move(value)});
+        entries_.emplace_back(std::string(key), std::move(value));
         return {entries_.size() - 1, true};
+    }
+    // The same, trying entry `near` first: a caller that looks keys up in
+    // about the order they were made in (the next after the last it found)
+    // then reads one entry it likely has in cache rather than a slot
+    // anywhere in the table.
+    std::size_t number_of(std::string_view key, std::size_t near) const {
+        return near < entries_.size() && entries_[near].key == key ? near : number_of(key);
+    }
+    std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value, std::size_t near) {
+        if (near < entries_.size() && entries_[near].key == key) return {near, false};
+        return try_emplace_number(key, std::move(value));
     }
     const std::string& key_at(std::size_t number) const { return entries_[number].key; }
     Value& value_at(std::size_t number) { return entries_[number].value; }

@@ -19,6 +19,7 @@ void StoreNames::Forget() {
     liveMarks_.clear();
     tree_.Clear();
     byName_.clear();
+    near_ = 0;
     nextNamed_.clear();
     live_ = 0;
 }
@@ -35,7 +36,9 @@ int StoreNames::CountOf(const std::string& name) const {
 
 StoreNames::Entry StoreNames::Enter(const std::string& name) {
     if (!known_) base::Raise(base::kInvalidProcedureCall);
-    return {byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}).first, reading_};
+    const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}, near_).first;
+    near_ = number + 1;
+    return {number, reading_};
 }
 
 StoreNames::Entry StoreNames::Find(const std::string& name) const {

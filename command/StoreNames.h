@@ -94,6 +94,7 @@ private:
     std::vector<bool> liveMarks_;
     base::LiveCounts tree_;  // the live marks counted
     ByName byName_;
+    std::size_t near_ = 0;  // the entry after the one last entered: rows come in store order
     std::vector<std::size_t> nextNamed_;
     int live_ = 0;
 };

@@ -145,13 +145,21 @@ public:
     void Remove(const std::string& name) override {
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
-        auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-        if (made) {
-            names->second.reserve(list.size());
-            for (const auto& a : list) ++names->second[a.name];
+        if (!counts_) {
+            auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
+            if (made) {
+                names->second.reserve(list.size());
+                for (const auto& a : list) ++names->second[a.name];
+            }
+            counts_ = &names->second;
         }
-        int* const count = names->second.find(name);
-        if (!count || *count == 0) return;
+        // The names were counted in list order; the entry before the last
+        // one asked for is where emptying from the back looks next.
+        const std::size_t number = counts_->number_of(name, near_);
+        if (number == base::FlatStringMap<int>::npos) return;
+        near_ = number - 1;
+        int* const count = &counts_->value_at(number);
+        if (*count == 0) return;
         std::size_t at = 0;
         if (*count == 1) {
             for (at = list.size(); at-- > 0;)
@@ -183,6 +191,8 @@ private:
 
     Impl& impl_;
     std::string name_;
+    base::FlatStringMap<int>* counts_ = nullptr;  // the set's in definitionSetNames, which never moves
+    std::size_t near_ = base::FlatStringMap<int>::npos;
 };
 
 class StandInDefinitionAttributeSets : public DefinitionAttributeSets {
@@ -233,16 +243,19 @@ int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(sl
 std::size_t AttributeTable::SlotAt(int position) const { return tree_.SlotAt(position); }
 
 std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
-    Named* const named = byName_.find(name);
-    if (!named) return std::nullopt;
-    std::size_t& first = named->first;
+    const std::size_t number = byName_.number_of(name, near_);
+    if (number == base::FlatStringMap<Named>::npos) return std::nullopt;
+    near_ = number + 1;
+    std::size_t& first = byName_.value_at(number).first;
     while (first != kNoSlot && !IsLive(first)) first = nextNamed_[first];
     if (first == kNoSlot) return std::nullopt;
     return first;
 }
 
 std::size_t AttributeTable::Add(const std::string& name, const command::Variant& value) {
-    const std::size_t slot = Place(byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}).first);
+    const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}, near_).first;
+    near_ = number + 1;
+    const std::size_t slot = Place(number);
     blocks_.back().emplace_back(name, value);
     return slot;
 }

@@ -53,6 +53,9 @@ private:
     std::vector<std::size_t> nextNamed_;  // the next slot of the same name
     base::LiveCounts tree_;  // the live marks counted
     base::FlatStringMap<Named> byName_;
+    // The entry after the one last asked for: a session mostly removes and
+    // adds attributes in the order they stand in.
+    std::size_t near_ = 0;
     int live_ = 0;
 };
 
