@@ -96,7 +96,12 @@ private:
     // What the texts of rows read from the store give, by the row's tag
     // (from 1), in the locale they were read in: a row that keeps its texts
     // is written without reading them again.
-    std::vector<std::optional<Variant>> readings_;
+    struct Reading {
+        int vt;
+        std::int64_t i;
+        double d;
+    };
+    std::vector<Reading> readings_;
     std::uint32_t readingsLocale_ = 0;
     // The arrow keys that choose a row, and with Alt move it.
     static constexpr int kKeyUp = 38;

@@ -112,7 +112,9 @@ void AttributePage::ReadCustomProperties() {
         StoreNames& names = dialog.storeNames;
         {
             const std::vector<Ref<Attribute>> stored = dialog.symbolAttributes->Enumerate();
-            lvwCustomProps.ReserveRows(rowsBefore + static_cast<int>(stored.size()));
+            // Room for as many rows again, for the set's and the user's: the
+            // list then never moves its rows, and room not used is never touched.
+            lvwCustomProps.ReserveRows(rowsBefore + 2 * static_cast<int>(stored.size()) + 64);
             names.Walk(stored, [&](const Ref<Attribute>& attribute, const std::string& name) {
                 if (!IsBehaviorName(name)) append(name, *attribute);
             });
@@ -127,7 +129,6 @@ void AttributePage::ReadCustomProperties() {
         Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
         if (!set) base::Raise(base::kObjectNotSet);
         const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
-        lvwCustomProps.ReserveRows(lvwCustomProps.RowCount() + static_cast<int>(items.size()));
         SetNames setNames;
         setNames.names.reserve(items.size());
         // Whether the list has a row of a name. From an empty list it has
@@ -183,8 +184,11 @@ std::size_t AttributePage::RememberIfInexact(const std::string& name, const Vari
     // written as that type.
     if (reread && reread->vt == value.vt && !(*reread == value))
         inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
+    // Kept when it is a number or a date, as it always is unless the type
+    // names are alike (and the write then writes nothing).
+    if (!reread || !reread->s.empty()) return 0;
     if (readings_.empty()) readingsLocale_ = platform::Locale().UserDefaultLcid();
-    readings_.push_back(std::move(reread));
+    readings_.push_back({reread->vt, reread->i, reread->d});
     return readings_.size();
 }
 
@@ -238,9 +242,13 @@ void AttributePage::WriteCustomProperties() {
             const std::string& valueText = lvwCustomProps.SubItemText(r, 1);
             const std::string& typeText = lvwCustomProps.SubItemText(r, 2);
             try {
-                std::optional<Variant> value = readingsHold && row.tag != 0 && row.tag <= readings_.size()
-                                                   ? readings_[row.tag - 1]
-                                                   : RowValue(valueText, typeText);
+                std::optional<Variant> value;
+                if (readingsHold && row.tag != 0 && row.tag <= readings_.size()) {
+                    const Reading& reading = readings_[row.tag - 1];
+                    value = Variant{reading.vt, reading.i, reading.d, {}};
+                } else {
+                    value = RowValue(valueText, typeText);
+                }
                 if (value) {
                     // Only doubles and dates are ever remembered.
                     if ((value->vt == vtR8 || value->vt == vtDate) && !inexactValues.empty()) {

@@ -39,6 +39,11 @@ public:
         if (SlotsFor(count) > slots_.size()) Rehash(SlotsFor(count));
     }
 
+    // Room for `count` entries, the slots left to grow: a table that may
+    // well grow to that size keeps its entries in place, and room not used
+    // is never touched.
+    void reserve_entries(std::size_t count) { entries_.reserve(count); }
+
     void clear() {
         entries_.clear();
         std::fill(slots_.begin(), slots_.end(), kEmpty);

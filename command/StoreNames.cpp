@@ -74,6 +74,7 @@ void StoreNames::Reserve(std::size_t names) {
     nextNamed_.reserve(room);
     tree_.Reserve(room);
     byName_.reserve(names);
+    byName_.reserve_entries(room);
 }
 
 void StoreNames::Remove(AttributeSet& store, const std::string& name, Entry entry) {

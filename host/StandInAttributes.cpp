@@ -227,6 +227,7 @@ void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     nextNamed_.reserve(room);
     tree_.Reserve(room);
     byName_.reserve(attributes.size());
+    byName_.reserve_entries(room);
     for (auto& a : attributes) Add(std::move(a));
 }
 

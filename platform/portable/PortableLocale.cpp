@@ -155,14 +155,24 @@ PortableLocale::PortableLocale(std::uint32_t lcid) : lcid_(lcid), data_(FindLoca
 
 std::uint32_t PortableLocale::UserDefaultLcid() { return lcid_; }
 
+// The text in UTF-16, in a buffer kept for it: reading a number or a date
+// then allocates nothing.
+const std::u16string& PortableLocale::Wide(const std::string& text) {
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii == text.size()) wide_.assign(text.begin(), text.end());
+    else wide_ = base::ToUtf16(text);
+    return wide_;
+}
+
 bool PortableLocale::IsNumeric(const std::string& text) {
     double value = 0;
-    return ParseDouble(base::ToUtf16(text), data_, value) == Parsed::kOk;
+    return ParseDouble(Wide(text), data_, value) == Parsed::kOk;
 }
 
 double PortableLocale::TextToDouble(const std::string& text) {
     double value = 0;
-    switch (ParseDouble(base::ToUtf16(text), data_, value)) {
+    switch (ParseDouble(Wide(text), data_, value)) {
     case Parsed::kOk: return value;
     case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
@@ -172,7 +182,7 @@ double PortableLocale::TextToDouble(const std::string& text) {
 
 std::int64_t PortableLocale::TextToCurrency(const std::string& text) {
     std::int64_t scaled = 0;
-    switch (ParseCurrency(base::ToUtf16(text), data_, scaled)) {
+    switch (ParseCurrency(Wide(text), data_, scaled)) {
     case Parsed::kOk: return scaled;
     case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
@@ -182,13 +192,13 @@ std::int64_t PortableLocale::TextToCurrency(const std::string& text) {
 
 double PortableLocale::TextToDate(const std::string& text) {
     double date = 0;
-    if (!ParseDate(base::ToUtf16(text), data_, date)) base::Raise(base::kTypeMismatch);
+    if (!ParseDate(Wide(text), data_, date)) base::Raise(base::kTypeMismatch);
     return date;
 }
 
 bool PortableLocale::IsDate(const std::string& text) {
     double date = 0;
-    return ParseDate(base::ToUtf16(text), data_, date);
+    return ParseDate(Wide(text), data_, date);
 }
 
 std::string PortableLocale::DoubleToText(double value) { return FormatGeneralNumber(value, 15, data_); }
