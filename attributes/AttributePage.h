@@ -72,8 +72,8 @@ public:
     // For a double or a date: what its texts read back as, kept under the
     // number it returns (0 for none), and the value when they do not bring
     // it back exactly.
-    std::size_t RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
-                                  const std::string& typeText);
+    std::uint32_t RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                                    const std::string& typeText);
 
     // The editor (AttributePage.cpp).
     void ChangeControlState();

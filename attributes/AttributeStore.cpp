@@ -86,7 +86,7 @@ void AttributePage::ReadCustomProperties() {
         const int storedType = attribute.ValueType();
         const std::string* typeText = TypeTextOf(*this, storedType);
         std::string valueText;
-        std::size_t reading = 0;
+        std::uint32_t reading = 0;
         if (storedType == vtBool) {
             const Variant value = attribute.Value();
             valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
@@ -171,7 +171,7 @@ void AttributePage::ReadCustomProperties() {
 // A double or a date whose text reads back as a slightly different value
 // (the text shows 15 digits, or whole seconds) is remembered, so that a row
 // the user leaves alone is written back with exactly the stored value.
-std::size_t AttributePage::RememberIfInexact(const std::string& name, const Variant& value,
+std::uint32_t AttributePage::RememberIfInexact(const std::string& name, const Variant& value,
                                              const std::string& valueText, const std::string& typeText) {
     if (value.vt != vtR8 && value.vt != vtDate) return 0;
     std::optional<Variant> reread;
@@ -189,7 +189,7 @@ std::size_t AttributePage::RememberIfInexact(const std::string& name, const Vari
     if (!reread || !reread->s.empty()) return 0;
     if (readings_.empty()) readingsLocale_ = platform::Locale().UserDefaultLcid();
     readings_.push_back({reread->vt, reread->i, reread->d});
-    return readings_.size();
+    return static_cast<std::uint32_t>(readings_.size());
 }
 
 std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
@@ -225,12 +225,20 @@ void AttributePage::WriteCustomProperties() {
         AttributeSet& store = *dialog.symbolAttributes;
         StoreNames& names = dialog.storeNames;
 
+        // A row to write: where it is, and its value without the text, which
+        // stays where it lies (the row's value text, or a remembered value's):
+        // a list of a great many rows is held in little room.
         struct Written {
-            const std::string* name;
-            Variant value;
+            std::uint32_t row;
             StoreNames::Entry entry = {};
             int removals = 0;  // of the stored attributes of its name, before the write
+            int vt = vtEmpty;
+            std::int64_t i = 0;
+            double d = 0;
+            const std::string* text = nullptr;
         };
+        const auto nameOf = [&](const Written& w) -> const std::string& { return lvwCustomProps.RowAt(static_cast<int>(w.row)).text; };
+        const auto valueOf = [](const Written& w) { return Variant{w.vt, w.i, w.d, w.text ? *w.text : std::string()}; };
         std::vector<Written> written;
         std::unordered_set<std::string> unwritten;  // rows of a type the list cannot write
         written.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()));
@@ -242,25 +250,29 @@ void AttributePage::WriteCustomProperties() {
             const std::string& valueText = lvwCustomProps.SubItemText(r, 1);
             const std::string& typeText = lvwCustomProps.SubItemText(r, 2);
             try {
-                std::optional<Variant> value;
+                Written w{static_cast<std::uint32_t>(r)};
                 if (readingsHold && row.tag != 0 && row.tag <= readings_.size()) {
                     const Reading& reading = readings_[row.tag - 1];
-                    value = Variant{reading.vt, reading.i, reading.d, {}};
-                } else {
-                    value = RowValue(valueText, typeText);
-                }
-                if (value) {
-                    // Only doubles and dates are ever remembered.
-                    if ((value->vt == vtR8 || value->vt == vtDate) && !inexactValues.empty()) {
-                        const auto exact = inexactValues.find(name);
-                        if (exact != inexactValues.end() && exact->second.valueText == valueText &&
-                            exact->second.typeText == typeText && exact->second.value.vt == value->vt)
-                            value = exact->second.value;
-                    }
-                    written.push_back({&name, std::move(*value)});
+                    w.vt = reading.vt, w.i = reading.i, w.d = reading.d;
+                } else if (std::optional<Variant> value = RowValue(valueText, typeText)) {
+                    // A text's value is the row's value text itself.
+                    w.vt = value->vt, w.i = value->i, w.d = value->d;
+                    if (!value->s.empty()) w.text = &valueText;
                 } else {
                     unwritten.insert(name);
+                    continue;
                 }
+                // Only doubles and dates are ever remembered.
+                if ((w.vt == vtR8 || w.vt == vtDate) && !inexactValues.empty()) {
+                    const auto exact = inexactValues.find(name);
+                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
+                        exact->second.typeText == typeText && exact->second.value.vt == w.vt) {
+                        const Variant& stored = exact->second.value;
+                        w.vt = stored.vt, w.i = stored.i, w.d = stored.d;
+                        w.text = stored.s.empty() ? nullptr : &stored.s;
+                    }
+                }
+                written.push_back(w);
             } catch (const base::Failure& failure) {
                 throw base::Failure(failure.number, base::kOwnSource,
                                     "The value \"" + valueText + "\" of the custom attribute \"" + name +
@@ -278,22 +290,22 @@ void AttributePage::WriteCustomProperties() {
         const auto indexStore = [&] {
             if (indexed) return;
             names.Ensure(store);
-            for (Written& row : written) row.entry = names.Enter(*row.name);
+            for (Written& w : written) w.entry = names.Enter(nameOf(w));
             heldBefore.assign(names.Entries(), -1);
-            for (Written& row : written) {
-                int& held = heldBefore[row.entry.number];
+            for (Written& w : written) {
+                int& held = heldBefore[w.entry.number];
                 if (held >= 0) continue;
-                held = names.Held(row.entry);
-                row.removals = held;
+                held = names.Held(w.entry);
+                w.removals = held;
             }
             indexed = true;
         };
         if (!written.empty() || !unwritten.empty()) indexStore();
         // Clear the way, so that the rows end up in list order after whatever
         // the store keeps.
-        for (const Written& row : written)
-            for (int n = 0; n < row.removals; ++n) names.Remove(store, *row.name, row.entry);
-        for (const Written& row : written) names.Add(store, *row.name, row.value, row.entry);
+        for (const Written& w : written)
+            for (int n = 0; n < w.removals; ++n) names.Remove(store, nameOf(w), w.entry);
+        for (const Written& w : written) names.Add(store, nameOf(w), valueOf(w), w.entry);
 
         if (!dialog.hostApplication) return;
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();

@@ -38,12 +38,12 @@ StoreNames::Entry StoreNames::Enter(const std::string& name) {
     if (!known_) base::Raise(base::kInvalidProcedureCall);
     const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}, near_).first;
     near_ = number + 1;
-    return {number, reading_};
+    return {static_cast<std::uint32_t>(number), reading_};
 }
 
 StoreNames::Entry StoreNames::Find(const std::string& name) const {
     const std::size_t number = byName_.number_of(name);
-    return number == ByName::npos ? Entry{} : Entry{number, reading_};
+    return number == ByName::npos ? Entry{} : Entry{static_cast<std::uint32_t>(number), reading_};
 }
 
 int StoreNames::Held(Entry entry) const {
@@ -67,8 +67,10 @@ void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant
 }
 
 void StoreNames::Reserve(std::size_t names) {
-    // Room for the session to write every attribute back once.
-    const std::size_t room = 2 * names + 64;
+    // Room for the session to write every attribute back twice, or once
+    // with as many again moved in from the "SymbolAttr" set: room not used
+    // is never touched, and growing would copy what is there.
+    const std::size_t room = 4 * names + 64;
     entryOf_.reserve(room);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);

@@ -21,10 +21,10 @@ public:
     // A name's place in the table, so that a caller that meets the name
     // again need not look it up again. It stays the name's across
     // insertions, until the names are next read.
-    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t kNoEntry = UINT32_MAX;
     struct Entry {
-        std::size_t number = kNoEntry;
-        std::uint64_t reading = 0;
+        std::uint32_t number = kNoEntry;
+        std::uint32_t reading = 0;
         explicit operator bool() const { return number != kNoEntry; }
     };
 
@@ -86,7 +86,7 @@ private:
     int LiveUpTo(std::size_t slots) const;
 
     bool known_ = false;
-    std::uint64_t reading_ = 1;  // which reading of the names the entries belong to
+    std::uint32_t reading_ = 1;  // which reading of the names the entries belong to
     // Slots are never reused; a removed name's slot is marked dead, and
     // positions are counted over the live ones (a Fenwick tree, 1-based).
     // A slot holds its name's entry number; the name lies in the entry.

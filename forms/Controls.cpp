@@ -358,15 +358,24 @@ void ListView::FixMarks() {
     if (topRow_ > std::max(1, n)) topRow_ = std::max(1, n);
 }
 
+ListView::Row::Row(const Row& other)
+    : text(other.text), tag(other.tag), made_(other.made_), inPlace_(other.inPlace_),
+      further_(other.further_ ? std::make_unique<Further>(*other.further_) : nullptr) {}
+
+ListView::Row& ListView::Row::operator=(const Row& other) {
+    if (this != &other) *this = Row(other);
+    return *this;
+}
+
 const std::string* ListView::Row::SubItem(int index) const {
     if (index < 1) return nullptr;
     if (index <= kInPlace) return made_ & (1u << (index - 1)) ? &inPlace_[static_cast<std::size_t>(index - 1)] : nullptr;
     const std::size_t further = static_cast<std::size_t>(index - kInPlace - 1);
-    return further < further_.size() && further_[further] ? &*further_[further] : nullptr;
+    return further_ && further < further_->size() && (*further_)[further] ? &*(*further_)[further] : nullptr;
 }
 
 int ListView::Row::SubItemCount() const {
-    if (!further_.empty()) return kInPlace + static_cast<int>(further_.size());
+    if (further_ && !further_->empty()) return kInPlace + static_cast<int>(further_->size());
     for (int index = kInPlace; index > 0; --index)
         if (made_ & (1u << (index - 1))) return index;
     return 0;
@@ -378,9 +387,10 @@ std::string& ListView::Row::Made(int index) {
         return inPlace_[static_cast<std::size_t>(index - 1)];
     }
     const std::size_t further = static_cast<std::size_t>(index - kInPlace - 1);
-    if (further_.size() <= further) further_.resize(further + 1);
-    if (!further_[further]) further_[further].emplace();
-    return *further_[further];
+    if (!further_) further_ = std::make_unique<Further>();
+    if (further_->size() <= further) further_->resize(further + 1);
+    if (!(*further_)[further]) (*further_)[further].emplace();
+    return *(*further_)[further];
 }
 
 void ListView::ReserveRows(int rows) {
@@ -428,7 +438,7 @@ void ListView::SetRowText(int row, const std::string& text) {
     Notify(Prop::Rows);
 }
 
-void ListView::SetRowTag(int row, std::size_t tag) {
+void ListView::SetRowTag(int row, std::uint32_t tag) {
     if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
     rows_[static_cast<std::size_t>(row - 1)].tag = tag;
 }

@@ -312,10 +312,16 @@ public:
     };
     class Row {
     public:
+        Row() = default;
+        Row(const Row& other);
+        Row& operator=(const Row& other);
+        Row(Row&&) noexcept = default;
+        Row& operator=(Row&&) noexcept = default;
+
         std::string text;
         // A number the owner keeps with the row while its texts stay as they
         // are: setting any of them clears it to 0.
-        std::size_t tag = 0;
+        std::uint32_t tag = 0;
         // The sub-item at an index from 1; null for one never set.
         const std::string* SubItem(int index) const;
         int SubItemCount() const;  // the highest index set, 0 for none
@@ -324,11 +330,13 @@ public:
         friend class ListView;
         std::string& Made(int index);
         // The first sub-items lie in the row, so a list of a few columns
-        // allocates nothing for them beyond their texts.
+        // allocates nothing for them beyond their texts; a row stays small,
+        // for a list of a great many.
         static constexpr int kInPlace = 2;
+        using Further = std::vector<std::optional<std::string>>;  // from index kInPlace + 1
+        std::uint32_t made_ = 0;  // which of inPlace_ are set, a bit each
         std::array<std::string, kInPlace> inPlace_;
-        unsigned made_ = 0;  // which of inPlace_ are set, a bit each
-        std::vector<std::optional<std::string>> further_;  // from index kInPlace + 1
+        std::unique_ptr<Further> further_;
     };
     ListView(Form& form, std::string name, Control* container = nullptr);
 
@@ -344,7 +352,7 @@ public:
     void RemoveRow(int row);
     void ClearRows();
     void SetRowText(int row, const std::string& text);
-    void SetRowTag(int row, std::size_t tag);
+    void SetRowTag(int row, std::uint32_t tag);
     void SetSubItem(int row, int index, const std::string& text);  // index from 1
     void SetSubItem(int row, int index, std::string&& text);
     // "" for a missing sub-item.

@@ -219,9 +219,11 @@ Ref<DefinitionAttributeSets> MakeDefinitionAttributeSets(Impl& impl) {
 
 void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     *this = AttributeTable();
-    // Room for the session to write every attribute back once without
-    // moving the table: a session typically removes and adds them all.
-    const std::size_t room = 2 * attributes.size() + 64;
+    // Room for the session to write every attribute back twice, or once
+    // with as many again from the definition's sets, without moving the
+    // table: a session typically removes and adds them all. Room not used
+    // is never touched.
+    const std::size_t room = 4 * attributes.size() + 64;
     blocks_.reserve(room / kBlock + 1);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
