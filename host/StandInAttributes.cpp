@@ -17,19 +17,18 @@ public:
     StandInAttribute(Impl& impl, std::size_t slot) : impl_(impl), slot_(slot) {}
     std::string Name() override {
         impl_.Tick("Attribute.Name");
-        return Data().name;
+        return impl_.attributes.NameOf(slot_);
     }
     Variant Value() override {
         impl_.Tick("Attribute.Value");
-        return Data().value;
+        return impl_.attributes.ValueOf(slot_);
     }
     int ValueType() override {
         impl_.Tick("Attribute.ValueType");
-        return Data().value.vt;
+        return impl_.attributes.TypeOf(slot_);
     }
 
 private:
-    const StoredAttribute& Data() const { return impl_.attributes.Data(slot_); }
 
     Impl& impl_;
     std::size_t slot_;
@@ -224,21 +223,30 @@ void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     // table: a session typically removes and adds them all. Room not used
     // is never touched.
     const std::size_t room = 4 * attributes.size() + 64;
-    blocks_.reserve(room / kBlock + 1);
+    slots_.reserve(room);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
     tree_.Reserve(room);
     byName_.reserve(attributes.size());
     byName_.reserve_entries(room);
-    for (auto& a : attributes) Add(std::move(a));
+    for (auto& a : attributes)
+        Place(byName_.try_emplace_number(a.name, Named{kNoSlot, kNoSlot}).first, a.value, std::move(a.text));
 }
 
 std::vector<StoredAttribute> AttributeTable::Live() const {
     std::vector<StoredAttribute> live;
     live.reserve(static_cast<std::size_t>(live_));
-    for (std::size_t slot = 0; slot < Slots(); ++slot)
-        if (IsLive(slot)) live.push_back(Data(slot));
+    for (std::size_t slot = 0; slot < Slots(); ++slot) {
+        if (!IsLive(slot)) continue;
+        const std::uint32_t fileText = slots_[slot].fileText;
+        live.push_back({NameOf(slot), ValueOf(slot), fileText == kNoText ? std::string() : texts_[fileText]});
+    }
     return live;
+}
+
+command::Variant AttributeTable::ValueOf(std::size_t slot) const {
+    const Slot& at = slots_[slot];
+    return {at.vt, at.i, at.d, at.valueText == kNoText ? std::string() : texts_[at.valueText]};
 }
 
 int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
@@ -258,19 +266,17 @@ std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
 std::size_t AttributeTable::Add(const std::string& name, const command::Variant& value) {
     const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}, near_).first;
     near_ = number + 1;
-    const std::size_t slot = Place(number);
-    blocks_.back().emplace_back(name, value);
-    return slot;
+    return Place(number, value, {});
 }
 
-std::size_t AttributeTable::Add(StoredAttribute&& attribute) {
-    const std::size_t slot = Place(byName_.try_emplace_number(attribute.name, Named{kNoSlot, kNoSlot}).first);
-    blocks_.back().push_back(std::move(attribute));
-    return slot;
+std::uint32_t AttributeTable::KeepText(std::string text) {
+    if (text.empty()) return kNoText;
+    texts_.push_back(std::move(text));
+    return static_cast<std::uint32_t>(texts_.size() - 1);
 }
 
-// The next slot, chained to its name's; the caller puts the attribute in it.
-std::size_t AttributeTable::Place(std::size_t number) {
+// The next slot, chained to its name's.
+std::size_t AttributeTable::Place(std::size_t number, const command::Variant& value, std::string fileText) {
     const std::size_t slot = Slots();
     tree_.Append();
     Named& named = byName_.value_at(number);
@@ -278,7 +284,8 @@ std::size_t AttributeTable::Place(std::size_t number) {
     else nextNamed_[named.last] = slot;
     named.last = slot;
     nextNamed_.push_back(kNoSlot);
-    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    slots_.push_back({static_cast<std::uint32_t>(number), KeepText(value.s), KeepText(std::move(fileText)), value.vt,
+                      value.i, value.d});
     liveMarks_.push_back(true);
     ++live_;
     return slot;
