@@ -158,10 +158,14 @@ std::uint32_t PortableLocale::UserDefaultLcid() { return lcid_; }
 // The text in UTF-16, in a buffer kept for it: reading a number or a date
 // then allocates nothing.
 const std::u16string& PortableLocale::Wide(const std::string& text) {
-    std::size_t ascii = 0;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    if (ascii == text.size()) wide_.assign(text.begin(), text.end());
-    else wide_ = base::ToUtf16(text);
+    // Unit for unit, not assign(): from another character type that makes
+    // a string of its own first.
+    wide_.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) return wide_ = base::ToUtf16(text);
+        wide_[i] = c;
+    }
     return wide_;
 }
 

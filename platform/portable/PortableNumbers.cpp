@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -317,10 +318,66 @@ Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::
     return DoubleToCurrency(value, scaled);
 }
 
+namespace {
+
+// printf's "%.<digits>G" of a finite value from the shortest text that reads
+// back as it, when that has no more digits: rounded to 15 digits or fewer a
+// normal double is that text, since such doubles lie closer together than
+// such decimals, and only the layout is left. False when it has more, and
+// for the subnormal ones, which lie further apart.
+bool GeneralFromShortest(double value, int significantDigits, std::string& text) {
+    if (significantDigits > 15 || (value != 0 && std::fabs(value) < DBL_MIN)) return false;
+    char shortest[40];
+    const char* const end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    // "-d.ddde+XX": the digits without the point, and the exponent.
+    const char* at = shortest;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    char digits[24];
+    int count = 0;
+    for (; at != end && *at != 'e'; ++at)
+        if (*at != '.') digits[count++] = *at;
+    if (count > significantDigits || at == end) return false;
+    int exponent = 0;
+    std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
+
+    text.clear();
+    if (negative) text += '-';
+    if (exponent < -4 || exponent >= significantDigits) {
+        text += digits[0];
+        if (count > 1) {
+            text += '.';
+            text.append(digits + 1, digits + count);
+        }
+        text += exponent < 0 ? "E-" : "E+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) text += '0';
+        text += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text.append(digits, digits + count);
+    } else {
+        const int whole = exponent + 1;
+        text.append(digits, digits + std::min(count, whole));
+        if (count < whole) text.append(static_cast<std::size_t>(whole - count), '0');
+        if (count > whole) {
+            text += '.';
+            text.append(digits + whole, digits + count);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FormatGeneralNumber(double value, int significantDigits, const LocaleData& locale) {
     char buffer[64];
     std::string text;
-    if (std::isfinite(value)) {
+    if (!std::isfinite(value)) {
+        std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
+        text = buffer;
+    } else if (!GeneralFromShortest(value, significantDigits, text)) {
         // The digits of printf's "%.*G" (to_chars is specified as it), without
         // its locale and its arbitrary-precision cost; only the exponent's
         // letter differs.
@@ -329,9 +386,6 @@ std::string FormatGeneralNumber(double value, int significantDigits, const Local
         for (char* c = buffer; c != result.ptr; ++c)
             if (*c == 'e') *c = 'E';
         text.assign(buffer, result.ptr);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
-        text = buffer;
     }
     // No negative zero.
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
