@@ -320,53 +320,44 @@ Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::
 
 namespace {
 
-// printf's "%.<digits>G" of a finite value from the shortest text that reads
-// back as it, when that has no more digits: rounded to 15 digits or fewer a
-// normal double is that text, since such doubles lie closer together than
-// such decimals, and only the layout is left. False when it has more, and
-// for the subnormal ones, which lie further apart.
-bool GeneralFromShortest(double value, int significantDigits, std::string& text) {
-    if (significantDigits > 15 || (value != 0 && std::fabs(value) < DBL_MIN)) return false;
-    char shortest[40];
-    const char* const end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
-    // "-d.ddde+XX": the digits without the point, and the exponent.
-    const char* at = shortest;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    char digits[24];
-    int count = 0;
-    for (; at != end && *at != 'e'; ++at)
-        if (*at != '.') digits[count++] = *at;
-    if (count > significantDigits || at == end) return false;
-    int exponent = 0;
-    std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
-
-    text.clear();
-    if (negative) text += '-';
-    if (exponent < -4 || exponent >= significantDigits) {
-        text += digits[0];
-        if (count > 1) {
-            text += '.';
-            text.append(digits + 1, digits + count);
+// printf's "%.<digits>G" of a value with at most four decimals: when the
+// value times 10^k (k up to 4) is a whole number m of fewer digits, the value
+// lies so close to m / 10^k (half a unit of the product's last place) that
+// rounding it to that many digits gives m / 10^k, which prints as m with a
+// point k digits from the right, less trailing zeros. False for any other
+// value, which to_chars then formats.
+bool GeneralOfFewDecimals(double value, int significantDigits, std::string& text) {
+    static const double kPowers[] = {1, 10, 100, 1000, 10000};
+    static const double kLimits[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (significantDigits < 1 || significantDigits > 15 || value == 0) return false;
+    const double limit = kLimits[significantDigits];
+    for (int k = 0; k < 5; ++k) {
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < limit)) return false;
+        if (scaled != std::trunc(scaled)) continue;
+        const std::int64_t whole = static_cast<std::int64_t>(scaled);
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr;
+        // The product of a rounded power may end in zeros: printf drops them.
+        int decimals = k;
+        while (decimals > 0 && end[-1] == '0') --end, --decimals;
+        const int count = static_cast<int>(end - digits);
+        text.clear();
+        if (whole < 0) text += '-';
+        if (count <= decimals) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(decimals - count), '0');
+            text.append(digits, end);
+        } else {
+            text.append(digits, end - decimals);
+            if (decimals > 0) {
+                text += '.';
+                text.append(end - decimals, end);
+            }
         }
-        text += exponent < 0 ? "E-" : "E+";
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) text += '0';
-        text += std::to_string(magnitude);
-    } else if (exponent < 0) {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-exponent - 1), '0');
-        text.append(digits, digits + count);
-    } else {
-        const int whole = exponent + 1;
-        text.append(digits, digits + std::min(count, whole));
-        if (count < whole) text.append(static_cast<std::size_t>(whole - count), '0');
-        if (count > whole) {
-            text += '.';
-            text.append(digits + whole, digits + count);
-        }
+        return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -377,7 +368,7 @@ std::string FormatGeneralNumber(double value, int significantDigits, const Local
     if (!std::isfinite(value)) {
         std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
         text = buffer;
-    } else if (!GeneralFromShortest(value, significantDigits, text)) {
+    } else if (!GeneralOfFewDecimals(value, significantDigits, text)) {
         // The digits of printf's "%.*G" (to_chars is specified as it), without
         // its locale and its arbitrary-precision cost; only the exponent's
         // letter differs.
