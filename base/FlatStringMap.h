@@ -78,18 +78,18 @@ public:
         const std::size_t slot = SlotOf(key, hash);
         if (slots_[slot] != kEmpty) return {Number(slots_[slot]), false};
         slots_[slot] = (hash & kTagMask) | (entries_.size() + 1);
-        entries_.emplace_back(std::string(key), std::move(value));
+        entries_.push_back(Entry{std::string(key), std::move(value)});
         return {entries_.size() - 1, true};
     }
-    // The same, trying entry `near` first: a caller that looks keys up in
+    // The same, trying entry `guess` first: a caller that looks keys up in
     // about the order they were made in (the next after the last it found)
     // then reads one entry it likely has in cache rather than a slot
     // anywhere in the table.
-    std::size_t number_of(std::string_view key, std::size_t near) const {
-        return near < entries_.size() && entries_[near].key == key ? near : number_of(key);
+    std::size_t number_of(std::string_view key, std::size_t guess) const {
+        return guess < entries_.size() && entries_[guess].key == key ? guess : number_of(key);
     }
-    std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value, std::size_t near) {
-        if (near < entries_.size() && entries_[near].key == key) return {near, false};
+    std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value, std::size_t guess) {
+        if (guess < entries_.size() && entries_[guess].key == key) return {guess, false};
         return try_emplace_number(key, std::move(value));
     }
     const std::string& key_at(std::size_t number) const { return entries_[number].key; }
