@@ -79,12 +79,14 @@ void AttributePage::RemoveListRow(int position) {
     else if (lastDragOverItem > position) --lastDragOverItem;
 }
 
-// A copy carries the row's three texts, a missing sub-item staying missing.
+// A copy carries the row's three texts, a missing sub-item staying missing,
+// and so what they were read as.
 void AttributePage::CopyRowTo(const forms::ListView::Row& row, int position) {
     lvwCustomProps.InsertRow(position, row.text);
     RowInserted(position);
-    for (std::size_t i = 0; i < row.subItems.size(); ++i)
-        if (row.subItems[i]) lvwCustomProps.SetSubItem(position, static_cast<int>(i) + 1, *row.subItems[i]);
+    for (int index = 1; index <= row.SubItemCount(); ++index)
+        if (const std::string* text = row.SubItem(index)) lvwCustomProps.SetSubItem(position, index, *text);
+    lvwCustomProps.SetRowTag(position, row.tag);
 }
 
 void AttributePage::MoveRow(int from, int to) {

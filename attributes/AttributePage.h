@@ -5,6 +5,8 @@
 #include "command/Page.h"
 #include "command/Variant.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +55,11 @@ public:
     std::unordered_map<std::string, InexactValue> inexactValues;
     // The "SymbolAttr" set's names in its order, as the reading took them
     // and the write has changed them since; nothing while not known.
-    std::optional<std::vector<std::string>> symbolAttrNames;
+    struct SetNames {
+        std::vector<std::string> names;
+        bool allDifferent = false;
+    };
+    std::optional<SetNames> symbolAttrNames;
 
     // The store (AttributeStore.cpp).
     void ReadCustomProperties();
@@ -63,8 +69,11 @@ public:
     // for a type text that is none of the five. Throws Failure when the
     // text does not convert.
     std::optional<Variant> RowValue(const std::string& valueText, const std::string& typeText);
-    void RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
-                           const std::string& typeText);
+    // For a double or a date: what its texts read back as, kept under the
+    // number it returns (0 for none), and the value when they do not bring
+    // it back exactly.
+    std::uint32_t RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
+                                    const std::string& typeText);
 
     // The editor (AttributePage.cpp).
     void ChangeControlState();
@@ -84,6 +93,16 @@ public:
     void lvwCustomProps_KeyDown(int keyCode, int shift);
 
 private:
+    // What the texts of rows read from the store give, by the row's tag
+    // (from 1), in the locale they were read in: a row that keeps its texts
+    // is written without reading them again.
+    struct Reading {
+        int vt;
+        std::int64_t i;
+        double d;
+    };
+    std::vector<Reading> readings_;
+    std::uint32_t readingsLocale_ = 0;
     // The arrow keys that choose a row, and with Alt move it.
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;

@@ -21,6 +21,7 @@
 #include "base/FlatStringMap.h"
 #include "base/Text.h"
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,27 +86,39 @@ void AttributePage::ReadCustomProperties() {
         const int storedType = attribute.ValueType();
         const std::string* typeText = TypeTextOf(*this, storedType);
         std::string valueText;
+        std::uint32_t reading = 0;
         if (storedType == vtBool) {
             const Variant value = attribute.Value();
             valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
         } else if (typeText) {
             const Variant value = attribute.Value();
             valueText = ToText(value);
-            RememberIfInexact(name, value, valueText, *typeText);
+            reading = RememberIfInexact(name, value, valueText, *typeText);
         }
         // A type outside the five shows no value: the list cannot write it
         // back, and the write leaves it where it is. (The type goes in first
         // only so that the row's sub-items are made at once.)
         if (typeText) lvwCustomProps.SetSubItem(row, 2, *typeText);
         lvwCustomProps.SetSubItem(row, 1, std::move(valueText));
+        if (reading) lvwCustomProps.SetRowTag(row, reading);
     };
 
+    // What an earlier reading kept no longer holds.
+    readings_.clear();
+    for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) lvwCustomProps.SetRowTag(r, 0);
+    const int rowsBefore = lvwCustomProps.RowCount();
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
-        dialog.storeNames.Walk(dialog.symbolAttributes->Enumerate(),
-                               [&](const Ref<Attribute>& attribute, const std::string& name) {
-                                   if (!IsBehaviorName(name)) append(name, *attribute);
-                               });
+        StoreNames& names = dialog.storeNames;
+        {
+            const std::vector<Ref<Attribute>> stored = dialog.symbolAttributes->Enumerate();
+            // Room for as many rows again, for the set's and the user's: the
+            // list then never moves its rows, and room not used is never touched.
+            lvwCustomProps.ReserveRows(rowsBefore + 2 * static_cast<int>(stored.size()) + 64);
+            names.Walk(stored, [&](const Ref<Attribute>& attribute, const std::string& name) {
+                if (!IsBehaviorName(name)) append(name, *attribute);
+            });
+        }
 
         if (!dialog.hostApplication) return;
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
@@ -116,19 +129,41 @@ void AttributePage::ReadCustomProperties() {
         Ref<DefinitionAttributeSet> set = sets->Item(kSymbolAttr);
         if (!set) base::Raise(base::kObjectNotSet);
         const std::vector<Ref<DefinitionAttribute>> items = set->Enumerate();
-        std::vector<std::string> setNames;
-        setNames.reserve(items.size());
+        SetNames setNames;
+        setNames.names.reserve(items.size());
+        // Whether the list has a row of a name. From an empty list it has
+        // one for each custom name the store holds and for each of the set's
+        // so far, which the store's names tell by entry; otherwise a table
+        // of the list's names does.
+        const bool fromStore = rowsBefore == 0;
+        std::vector<std::uint8_t> inSet;  // by entry: a name the set had before
         base::FlatStringMap<bool> listed;
-        listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
-        for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.try_emplace(lvwCustomProps.RowAt(r).text);
+        if (fromStore) {
+            inSet.assign(names.Entries() + items.size(), 0);
+        } else {
+            listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
+            for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.try_emplace(lvwCustomProps.RowAt(r).text);
+        }
+        bool allDifferent = true;
         for (const Ref<DefinitionAttribute>& attribute : items) {
             if (!attribute) base::Raise(base::kObjectNotSet);
-            setNames.push_back(attribute->Name());
-            const std::string& name = setNames.back();
+            setNames.names.push_back(attribute->Name());
+            const std::string& name = setNames.names.back();
+            bool shown;
+            if (fromStore) {
+                const StoreNames::Entry entry = names.Enter(name);
+                const bool again = inSet[entry.number] != 0;
+                inSet[entry.number] = 1;
+                allDifferent = allDifferent && !again;
+                shown = again || names.Held(entry) > 0;
+            } else {
+                shown = !IsBehaviorName(name) && !listed.try_emplace(name).second;
+            }
             // The behaviour store's attribute wins over a same-named one here.
-            if (IsBehaviorName(name) || !listed.try_emplace(name).second) continue;
+            if (IsBehaviorName(name) || shown) continue;
             append(name, *attribute);
         }
+        setNames.allDifferent = fromStore ? allDifferent : AllDifferent(setNames.names);
         symbolAttrNames = std::move(setNames);
     });
 }
@@ -136,19 +171,25 @@ void AttributePage::ReadCustomProperties() {
 // A double or a date whose text reads back as a slightly different value
 // (the text shows 15 digits, or whole seconds) is remembered, so that a row
 // the user leaves alone is written back with exactly the stored value.
-void AttributePage::RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
-                                      const std::string& typeText) {
-    if (value.vt != vtR8 && value.vt != vtDate) return;
+std::uint32_t AttributePage::RememberIfInexact(const std::string& name, const Variant& value,
+                                             const std::string& valueText, const std::string& typeText) {
+    if (value.vt != vtR8 && value.vt != vtDate) return 0;
     std::optional<Variant> reread;
     try {
         reread = RowValue(valueText, typeText);
     } catch (const base::Failure&) {
-        return;  // the write refuses such a text anyway
+        return 0;  // the write refuses such a text anyway
     }
     // A text written as another type (5.0 shows as 5, a whole number) is
     // written as that type.
-    if (!reread || reread->vt != value.vt || *reread == value) return;
-    inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
+    if (reread && reread->vt == value.vt && !(*reread == value))
+        inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
+    // Kept when it is a number or a date, as it always is unless the type
+    // names are alike (and the write then writes nothing).
+    if (!reread || !reread->s.empty()) return 0;
+    if (readings_.empty()) readingsLocale_ = platform::Locale().UserDefaultLcid();
+    readings_.push_back({reread->vt, reread->i, reread->d});
+    return static_cast<std::uint32_t>(readings_.size());
 }
 
 std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
@@ -182,28 +223,56 @@ void AttributePage::WriteCustomProperties() {
         }
         if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
         AttributeSet& store = *dialog.symbolAttributes;
+        StoreNames& names = dialog.storeNames;
 
+        // A row to write: where it is, and its value without the text, which
+        // stays where it lies (the row's value text, or a remembered value's):
+        // a list of a great many rows is held in little room.
         struct Written {
-            const std::string* name;
-            Variant value;
+            std::uint32_t row;
+            StoreNames::Entry entry = {};
+            int removals = 0;  // of the stored attributes of its name, before the write
+            int vt = vtEmpty;
+            std::int64_t i = 0;
+            double d = 0;
+            const std::string* text = nullptr;
         };
+        const auto nameOf = [&](const Written& w) -> const std::string& { return lvwCustomProps.RowAt(static_cast<int>(w.row)).text; };
+        const auto valueOf = [](const Written& w) { return Variant{w.vt, w.i, w.d, w.text ? *w.text : std::string()}; };
         std::vector<Written> written;
         std::unordered_set<std::string> unwritten;  // rows of a type the list cannot write
         written.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()));
+        // A row with the texts it was read with gives what they gave then.
+        const bool readingsHold = !readings_.empty() && platform::Locale().UserDefaultLcid() == readingsLocale_;
         for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) {
-            const std::string& name = lvwCustomProps.RowAt(r).text;
+            const forms::ListView::Row& row = lvwCustomProps.RowAt(r);
+            const std::string& name = row.text;
             const std::string& valueText = lvwCustomProps.SubItemText(r, 1);
             const std::string& typeText = lvwCustomProps.SubItemText(r, 2);
             try {
-                if (auto value = RowValue(valueText, typeText)) {
-                    const auto exact = inexactValues.find(name);
-                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
-                        exact->second.typeText == typeText && exact->second.value.vt == value->vt)
-                        value = exact->second.value;
-                    written.push_back({&name, std::move(*value)});
+                Written w{static_cast<std::uint32_t>(r)};
+                if (readingsHold && row.tag != 0 && row.tag <= readings_.size()) {
+                    const Reading& reading = readings_[row.tag - 1];
+                    w.vt = reading.vt, w.i = reading.i, w.d = reading.d;
+                } else if (std::optional<Variant> value = RowValue(valueText, typeText)) {
+                    // A text's value is the row's value text itself.
+                    w.vt = value->vt, w.i = value->i, w.d = value->d;
+                    if (!value->s.empty()) w.text = &valueText;
                 } else {
                     unwritten.insert(name);
+                    continue;
                 }
+                // Only doubles and dates are ever remembered.
+                if ((w.vt == vtR8 || w.vt == vtDate) && !inexactValues.empty()) {
+                    const auto exact = inexactValues.find(name);
+                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
+                        exact->second.typeText == typeText && exact->second.value.vt == w.vt) {
+                        const Variant& stored = exact->second.value;
+                        w.vt = stored.vt, w.i = stored.i, w.d = stored.d;
+                        w.text = stored.s.empty() ? nullptr : &stored.s;
+                    }
+                }
+                written.push_back(w);
             } catch (const base::Failure& failure) {
                 throw base::Failure(failure.number, base::kOwnSource,
                                     "The value \"" + valueText + "\" of the custom attribute \"" + name +
@@ -212,26 +281,31 @@ void AttributePage::WriteCustomProperties() {
             }
         }
 
-        // How many stored attributes carry each name, before anything changes.
-        StoreNames& names = dialog.storeNames;
-        base::FlatStringMap<int> stored;
+        // How many stored attributes carry each written name, before
+        // anything changes: the first row of a name removes them all. Names
+        // no row writes keep their counts in the store's names, which the
+        // write changes only for names it writes (or moves, noted apart).
+        std::vector<int> heldBefore;  // by entry; -1 for a name no row writes
         bool indexed = false;
         const auto indexStore = [&] {
             if (indexed) return;
             names.Ensure(store);
-            stored.reserve(static_cast<std::size_t>(names.Count()));
-            names.ForEach([&](std::size_t, const std::string& name) { ++stored[name]; });
+            for (Written& w : written) w.entry = names.Enter(nameOf(w));
+            heldBefore.assign(names.Entries(), -1);
+            for (Written& w : written) {
+                int& held = heldBefore[w.entry.number];
+                if (held >= 0) continue;
+                held = names.Held(w.entry);
+                w.removals = held;
+            }
             indexed = true;
         };
         if (!written.empty() || !unwritten.empty()) indexStore();
         // Clear the way, so that the rows end up in list order after whatever
         // the store keeps.
-        for (const Written& row : written) {
-            int* const held = stored.find(*row.name);
-            if (!held) continue;
-            for (; *held > 0; --*held) names.Remove(store, *row.name);
-        }
-        for (const Written& row : written) names.Add(store, *row.name, row.value);
+        for (const Written& w : written)
+            for (int n = 0; n < w.removals; ++n) names.Remove(store, nameOf(w), w.entry);
+        for (const Written& w : written) names.Add(store, nameOf(w), valueOf(w), w.entry);
 
         if (!dialog.hostApplication) return;
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
@@ -243,12 +317,23 @@ void AttributePage::WriteCustomProperties() {
         if (!set) return;
         const int count = set->Count();
         if (count > 0) indexStore();
+        // Whether the store held the name before the write, or this loop
+        // moved one there.
+        base::FlatStringMap<bool> moved;
+        const auto storeHeld = [&](const std::string& name) {
+            if (!moved.empty() && moved.contains(name)) return true;
+            const StoreNames::Entry entry = names.Find(name);
+            if (!entry) return false;
+            if (entry.number < heldBefore.size() && heldBefore[entry.number] >= 0) return heldBefore[entry.number] > 0;
+            return names.Held(entry) > 0;
+        };
         // The set's names as the reading took them, while the set holds just
         // them: each is then removed by a name it holds once, from the last,
         // and only an attribute that moves need be taken from the set.
-        std::optional<std::vector<std::string>> known;
+        std::optional<SetNames> known;
         known.swap(symbolAttrNames);
-        if (known && (static_cast<int>(known->size()) != count || !AllDifferent(*known))) known.reset();
+        if (known && (static_cast<int>(known->names.size()) != count || !known->allDifferent)) known.reset();
+        std::string asked;
         for (int i = count; i >= 1; --i) {
             Ref<DefinitionAttribute> attribute;
             const auto item = [&]() -> DefinitionAttribute& {
@@ -256,18 +341,18 @@ void AttributePage::WriteCustomProperties() {
                 if (!attribute) base::Raise(base::kObjectNotSet);
                 return *attribute;
             };
-            const std::string name = known ? known->back() : item().Name();
+            const std::string& name = known ? known->names.back() : (asked = item().Name());
             // Behaviour attributes move as they are stored; so does one of a
             // type the list could not write, unless the user deleted its row.
             // Neither is added where the store already holds that name: a
             // move that failed after its Add is not stored twice by the next
             // Apply, and the store's attribute is the one in effect anyway.
-            if ((IsBehaviorName(name) || unwritten.count(name)) && !stored.contains(name)) {
+            if ((IsBehaviorName(name) || (!unwritten.empty() && unwritten.count(name))) && !storeHeld(name)) {
                 names.Add(store, name, item().Value());
-                stored[name] = 1;
+                moved.try_emplace(name);
             }
             set->Remove(name);
-            if (known) known->pop_back();
+            if (known) known->names.pop_back();
         }
         if (known) symbolAttrNames = std::move(known);
     });

@@ -7,7 +7,8 @@
 // a chain, and a table built once allocates twice rather than once a name.
 //
 // Entries are only added (clear() empties the table). A pointer to a value
-// holds until the next insertion.
+// holds until the next insertion; an entry's number (its place in the order
+// of making) holds until clear().
 #pragma once
 
 #include <algorithm>
@@ -38,14 +39,19 @@ public:
         if (SlotsFor(count) > slots_.size()) Rehash(SlotsFor(count));
     }
 
+    // Room for `count` entries, the slots left to grow: a table that may
+    // well grow to that size keeps its entries in place, and room not used
+    // is never touched.
+    void reserve_entries(std::size_t count) { entries_.reserve(count); }
+
     void clear() {
         entries_.clear();
         std::fill(slots_.begin(), slots_.end(), kEmpty);
     }
 
     Value* find(std::string_view key) {
-        const std::size_t slot = SlotOf(key, Hash(key));
-        return slots_.empty() || slots_[slot] == kEmpty ? nullptr : &entries_[Number(slots_[slot])].value;
+        const std::size_t number = number_of(key);
+        return number == npos ? nullptr : &entries_[number].value;
     }
     const Value* find(std::string_view key) const { return const_cast<FlatStringMap*>(this)->find(key); }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -53,15 +59,42 @@ public:
     // The key's value and true when it was made now (from `value`), false
     // when the key was there already.
     std::pair<Value*, bool> try_emplace(std::string_view key, Value value = Value()) {
-        if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(entries_.size() + 1));
-        const std::uint64_t hash = Hash(key);
-        const std::size_t slot = SlotOf(key, hash);
-        if (slots_[slot] != kEmpty) return {&entries_[Number(slots_[slot])].value, false};
-        slots_[slot] = (hash & kTagMask) | (entries_.size() + 1);
-        entries_.push_back(Entry{std::string(key), std::move(value)});
-        return {&entries_.back().value, true};
+        const auto [number, made] = try_emplace_number(key, std::move(value));
+        return {&entries_[number].value, made};
     }
     Value& operator[](std::string_view key) { return *try_emplace(key).first; }
+
+    // The same by entry number, for callers that keep an entry across
+    // insertions without looking its key up again.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::size_t number_of(std::string_view key) const {
+        const std::size_t slot = SlotOf(key, Hash(key));
+        return slots_.empty() || slots_[slot] == kEmpty ? npos : Number(slots_[slot]);
+    }
+    std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value = Value()) {
+        // Half full at most; the slot count is a power of two from 16.
+        if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(entries_.size() + 1));
+        const std::uint64_t hash = Hash(key);
+        const std::size_t slot = SlotOf(key, hash);
+        if (slots_[slot] != kEmpty) return {Number(slots_[slot]), false};
+        slots_[slot] = (hash & kTagMask) | (entries_.size() + 1);
+        entries_.push_back(Entry{std::string(key), std::move(value)});
+        return {entries_.size() - 1, true};
+    }
+    // The same, trying entry `guess` first: a caller that looks keys up in
+    // about the order they were made in (the next after the last it found)
+    // then reads one entry it likely has in cache rather than a slot
+    // anywhere in the table.
+    std::size_t number_of(std::string_view key, std::size_t guess) const {
+        return guess < entries_.size() && entries_[guess].key == key ? guess : number_of(key);
+    }
+    std::pair<std::size_t, bool> try_emplace_number(std::string_view key, Value value, std::size_t guess) {
+        if (guess < entries_.size() && entries_[guess].key == key) return {guess, false};
+        return try_emplace_number(key, std::move(value));
+    }
+    const std::string& key_at(std::size_t number) const { return entries_[number].key; }
+    Value& value_at(std::size_t number) { return entries_[number].value; }
+    const Value& value_at(std::size_t number) const { return entries_[number].value; }
 
 private:
     // A slot: the entry's number plus one in the low half (0: empty), the

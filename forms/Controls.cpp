@@ -359,8 +359,47 @@ void ListView::FixMarks() {
     if (topRow_ > std::max(1, n)) topRow_ = std::max(1, n);
 }
 
+ListView::Row::Row(const Row& other)
+    : text(other.text), tag(other.tag), made_(other.made_), inPlace_(other.inPlace_),
+      further_(other.further_ ? std::make_unique<Further>(*other.further_) : nullptr) {}
+
+ListView::Row& ListView::Row::operator=(const Row& other) {
+    if (this != &other) *this = Row(other);
+    return *this;
+}
+
+const std::string* ListView::Row::SubItem(int index) const {
+    if (index < 1) return nullptr;
+    if (index <= kInPlace) return made_ & (1u << (index - 1)) ? &inPlace_[static_cast<std::size_t>(index - 1)] : nullptr;
+    const std::size_t further = static_cast<std::size_t>(index - kInPlace - 1);
+    return further_ && further < further_->size() && (*further_)[further] ? &*(*further_)[further] : nullptr;
+}
+
+int ListView::Row::SubItemCount() const {
+    if (further_ && !further_->empty()) return kInPlace + static_cast<int>(further_->size());
+    for (int index = kInPlace; index > 0; --index)
+        if (made_ & (1u << (index - 1))) return index;
+    return 0;
+}
+
+std::string& ListView::Row::Made(int index) {
+    if (index <= kInPlace) {
+        made_ |= 1u << (index - 1);
+        return inPlace_[static_cast<std::size_t>(index - 1)];
+    }
+    const std::size_t further = static_cast<std::size_t>(index - kInPlace - 1);
+    if (!further_) further_ = std::make_unique<Further>();
+    if (further_->size() <= further) further_->resize(further + 1);
+    if (!(*further_)[further]) (*further_)[further].emplace();
+    return *(*further_)[further];
+}
+
+void ListView::ReserveRows(int rows) {
+    if (rows > 0) rows_.reserve(static_cast<std::size_t>(rows));
+}
+
 int ListView::AddRow(const std::string& text) {
-    rows_.push_back({text, {}});
+    rows_.emplace_back().text = text;
     FixMarks();
     Notify(Prop::Rows);
     return RowCount();
@@ -368,7 +407,7 @@ int ListView::AddRow(const std::string& text) {
 
 void ListView::InsertRow(int position, const std::string& text) {
     if (position < 1 || position > RowCount() + 1) base::Raise(base::kSubscriptOutOfRange);
-    rows_.insert(rows_.begin() + (position - 1), Row{text, {}});
+    rows_.emplace(rows_.begin() + (position - 1))->text = text;
     if (current_ >= position) ++current_;
     if (selected_ >= position) ++selected_;
     FixMarks();
@@ -394,17 +433,30 @@ void ListView::ClearRows() {
 
 void ListView::SetRowText(int row, const std::string& text) {
     if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
-    rows_[static_cast<std::size_t>(row - 1)].text = text;
+    Row& at = rows_[static_cast<std::size_t>(row - 1)];
+    at.text = text;
+    at.tag = 0;
     Notify(Prop::Rows);
 }
 
-void ListView::SetSubItem(int row, int index, const std::string& text) { SetSubItem(row, index, std::string(text)); }
+void ListView::SetRowTag(int row, std::uint32_t tag) {
+    if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
+    rows_[static_cast<std::size_t>(row - 1)].tag = tag;
+}
+
+void ListView::SetSubItem(int row, int index, const std::string& text) {
+    if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
+    Row& at = rows_[static_cast<std::size_t>(row - 1)];
+    at.Made(index) = text;
+    at.tag = 0;
+    Notify(Prop::Rows);
+}
 
 void ListView::SetSubItem(int row, int index, std::string&& text) {
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
-    auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
-    if (static_cast<int>(subs.size()) < index) subs.resize(static_cast<std::size_t>(index));
-    subs[static_cast<std::size_t>(index - 1)] = std::move(text);
+    Row& at = rows_[static_cast<std::size_t>(row - 1)];
+    at.Made(index) = std::move(text);
+    at.tag = 0;
     Notify(Prop::Rows);
 }
 
@@ -413,9 +465,8 @@ std::string ListView::SubItem(int row, int index) const { return SubItemText(row
 const std::string& ListView::SubItemText(int row, int index) const {
     static const std::string kNone;
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
-    const auto& subs = rows_[static_cast<std::size_t>(row - 1)].subItems;
-    if (index > static_cast<int>(subs.size()) || !subs[static_cast<std::size_t>(index - 1)]) return kNone;
-    return *subs[static_cast<std::size_t>(index - 1)];
+    const std::string* text = rows_[static_cast<std::size_t>(row - 1)].SubItem(index);
+    return text ? *text : kNone;
 }
 
 int ListView::FindItem(const std::string& text) const {

@@ -3,6 +3,8 @@
 // a user's change does; setting it to the value it already has runs nothing.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -308,9 +310,33 @@ public:
         std::string text;
         int width = 0;
     };
-    struct Row {
+    class Row {
+    public:
+        Row() = default;
+        Row(const Row& other);
+        Row& operator=(const Row& other);
+        Row(Row&&) noexcept = default;
+        Row& operator=(Row&&) noexcept = default;
+
         std::string text;
-        std::vector<std::optional<std::string>> subItems;
+        // A number the owner keeps with the row while its texts stay as they
+        // are: setting any of them clears it to 0.
+        std::uint32_t tag = 0;
+        // The sub-item at an index from 1; null for one never set.
+        const std::string* SubItem(int index) const;
+        int SubItemCount() const;  // the highest index set, 0 for none
+
+    private:
+        friend class ListView;
+        std::string& Made(int index);
+        // The first sub-items lie in the row, so a list of a few columns
+        // allocates nothing for them beyond their texts; a row stays small,
+        // for a list of a great many.
+        static constexpr int kInPlace = 2;
+        using Further = std::vector<std::optional<std::string>>;  // from index kInPlace + 1
+        std::uint32_t made_ = 0;  // which of inPlace_ are set, a bit each
+        std::array<std::string, kInPlace> inPlace_;
+        std::unique_ptr<Further> further_;
     };
     ListView(Form& form, std::string name, Control* container = nullptr);
 
@@ -319,11 +345,14 @@ public:
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     const Row& RowAt(int row) const { return rows_.at(static_cast<std::size_t>(row - 1)); }
+    // Room for that many rows in all, so that adding them moves none.
+    void ReserveRows(int rows);
     int AddRow(const std::string& text);  // returns the new row's 1-based position
     void InsertRow(int position, const std::string& text);
     void RemoveRow(int row);
     void ClearRows();
     void SetRowText(int row, const std::string& text);
+    void SetRowTag(int row, std::uint32_t tag);
     void SetSubItem(int row, int index, const std::string& text);  // index from 1
     void SetSubItem(int row, int index, std::string&& text);
     // "" for a missing sub-item.

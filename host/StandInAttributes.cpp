@@ -17,19 +17,18 @@ public:
     StandInAttribute(Impl& impl, std::size_t slot) : impl_(impl), slot_(slot) {}
     std::string Name() override {
         impl_.Tick("Attribute.Name");
-        return Data().name;
+        return impl_.attributes.NameOf(slot_);
     }
     Variant Value() override {
         impl_.Tick("Attribute.Value");
-        return Data().value;
+        return impl_.attributes.ValueOf(slot_);
     }
     int ValueType() override {
         impl_.Tick("Attribute.ValueType");
-        return Data().value.vt;
+        return impl_.attributes.TypeOf(slot_);
     }
 
 private:
-    const StoredAttribute& Data() const { return impl_.attributes.Data(slot_); }
 
     Impl& impl_;
     std::size_t slot_;
@@ -50,7 +49,7 @@ public:
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        const std::size_t slot = Table().Add({name, value});
+        const std::size_t slot = Table().Add(name, value);
         // The objects Add returns come from blocks, a few hundred to an
         // allocation: a session adds thousands and mostly drops them at once.
         if (!added_ || added_->size() == added_->capacity()) {
@@ -145,13 +144,21 @@ public:
     void Remove(const std::string& name) override {
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
-        auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-        if (made) {
-            names->second.reserve(list.size());
-            for (const auto& a : list) ++names->second[a.name];
+        if (!counts_) {
+            auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
+            if (made) {
+                names->second.reserve(list.size());
+                for (const auto& a : list) ++names->second[a.name];
+            }
+            counts_ = &names->second;
         }
-        int* const count = names->second.find(name);
-        if (!count || *count == 0) return;
+        // The names were counted in list order; the entry before the last
+        // one asked for is where emptying from the back looks next.
+        const std::size_t number = counts_->number_of(name, near_);
+        if (number == base::FlatStringMap<int>::npos) return;
+        near_ = number - 1;
+        int* const count = &counts_->value_at(number);
+        if (*count == 0) return;
         std::size_t at = 0;
         if (*count == 1) {
             for (at = list.size(); at-- > 0;)
@@ -183,6 +190,8 @@ private:
 
     Impl& impl_;
     std::string name_;
+    base::FlatStringMap<int>* counts_ = nullptr;  // the set's in definitionSetNames, which never moves
+    std::size_t near_ = base::FlatStringMap<int>::npos;
 };
 
 class StandInDefinitionAttributeSets : public DefinitionAttributeSets {
@@ -209,23 +218,35 @@ Ref<DefinitionAttributeSets> MakeDefinitionAttributeSets(Impl& impl) {
 
 void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
     *this = AttributeTable();
-    // Room for the session to write every attribute back once without
-    // moving the table: a session typically removes and adds them all.
-    const std::size_t room = 2 * attributes.size() + 64;
+    // Room for the session to write every attribute back twice, or once
+    // with as many again from the definition's sets, without moving the
+    // table: a session typically removes and adds them all. Room not used
+    // is never touched.
+    const std::size_t room = 4 * attributes.size() + 64;
     slots_.reserve(room);
     liveMarks_.reserve(room);
     nextNamed_.reserve(room);
     tree_.Reserve(room);
     byName_.reserve(attributes.size());
-    for (auto& a : attributes) Add(std::move(a));
+    byName_.reserve_entries(room);
+    for (auto& a : attributes)
+        Place(byName_.try_emplace_number(a.name, Named{kNoSlot, kNoSlot}).first, a.value, std::move(a.text));
 }
 
 std::vector<StoredAttribute> AttributeTable::Live() const {
     std::vector<StoredAttribute> live;
     live.reserve(static_cast<std::size_t>(live_));
-    for (std::size_t slot = 0; slot < slots_.size(); ++slot)
-        if (IsLive(slot)) live.push_back(slots_[slot]);
+    for (std::size_t slot = 0; slot < Slots(); ++slot) {
+        if (!IsLive(slot)) continue;
+        const std::uint32_t fileText = slots_[slot].fileText;
+        live.push_back({NameOf(slot), ValueOf(slot), fileText == kNoText ? std::string() : texts_[fileText]});
+    }
     return live;
+}
+
+command::Variant AttributeTable::ValueOf(std::size_t slot) const {
+    const Slot& at = slots_[slot];
+    return {at.vt, at.i, at.d, at.valueText == kNoText ? std::string() : texts_[at.valueText]};
 }
 
 int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
@@ -233,25 +254,38 @@ int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(sl
 std::size_t AttributeTable::SlotAt(int position) const { return tree_.SlotAt(position); }
 
 std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
-    Named* const named = byName_.find(name);
-    if (!named) return std::nullopt;
-    std::size_t& first = named->first;
+    const std::size_t number = byName_.number_of(name, near_);
+    if (number == base::FlatStringMap<Named>::npos) return std::nullopt;
+    near_ = number + 1;
+    std::size_t& first = byName_.value_at(number).first;
     while (first != kNoSlot && !IsLive(first)) first = nextNamed_[first];
     if (first == kNoSlot) return std::nullopt;
     return first;
 }
 
-std::size_t AttributeTable::Add(StoredAttribute attribute) {
-    const std::size_t slot = slots_.size();
+std::size_t AttributeTable::Add(const std::string& name, const command::Variant& value) {
+    const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}, near_).first;
+    near_ = number + 1;
+    return Place(number, value, {});
+}
+
+std::uint32_t AttributeTable::KeepText(std::string text) {
+    if (text.empty()) return kNoText;
+    texts_.push_back(std::move(text));
+    return static_cast<std::uint32_t>(texts_.size() - 1);
+}
+
+// The next slot, chained to its name's.
+std::size_t AttributeTable::Place(std::size_t number, const command::Variant& value, std::string fileText) {
+    const std::size_t slot = Slots();
     tree_.Append();
-    auto [named, made] = byName_.try_emplace(attribute.name, Named{slot, slot});
-    if (!made) {
-        if (named->first == kNoSlot) named->first = slot;
-        else nextNamed_[named->last] = slot;
-        named->last = slot;
-    }
+    Named& named = byName_.value_at(number);
+    if (named.first == kNoSlot) named.first = slot;
+    else nextNamed_[named.last] = slot;
+    named.last = slot;
     nextNamed_.push_back(kNoSlot);
-    slots_.push_back(std::move(attribute));
+    slots_.push_back({static_cast<std::uint32_t>(number), KeepText(value.s), KeepText(std::move(fileText)), value.vt,
+                      value.i, value.d});
     liveMarks_.push_back(true);
     ++live_;
     return slot;

@@ -8,6 +8,7 @@
 #include "base/FlatStringMap.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -32,24 +33,45 @@ public:
     // The slot of the first attribute of that name (compared exactly).
     std::optional<std::size_t> FirstNamed(const std::string& name);
     // The attribute in a slot, live or removed.
-    const StoredAttribute& Data(std::size_t slot) const { return slots_[slot]; }
+    const std::string& NameOf(std::size_t slot) const { return byName_.key_at(slots_[slot].name); }
+    command::Variant ValueOf(std::size_t slot) const;
+    int TypeOf(std::size_t slot) const { return slots_[slot].vt; }
     bool IsLive(std::size_t slot) const { return liveMarks_[slot]; }
     std::size_t Slots() const { return slots_.size(); }
-    std::size_t Add(StoredAttribute attribute);
+    std::size_t Add(const std::string& name, const command::Variant& value);
     void Remove(std::size_t slot);
 
 private:
     int LiveUpTo(std::size_t slots) const;  // live attributes among the first `slots`
+    std::size_t Place(std::size_t named, const command::Variant& value, std::string fileText);
     struct Named {
         std::size_t first, last;  // slots of the first and last attribute of a name
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
     // Slots are never reused, and a removed attribute's slot keeps its data.
-    std::vector<StoredAttribute> slots_;
+    // A slot is small, for a session writes every attribute back: its name
+    // is its entry in byName_, and the texts only some values have (a
+    // string's, another type's stored form, the file's text of a loaded
+    // value) lie in texts_.
+    struct Slot {
+        std::uint32_t name;
+        std::uint32_t valueText;
+        std::uint32_t fileText;
+        int vt;
+        std::int64_t i;
+        double d;
+    };
+    std::uint32_t KeepText(std::string text);
+    std::vector<Slot> slots_;
+    std::deque<std::string> texts_;  // never moves a text
     std::vector<bool> liveMarks_;
     std::vector<std::size_t> nextNamed_;  // the next slot of the same name
     base::LiveCounts tree_;  // the live marks counted
     base::FlatStringMap<Named> byName_;
+    // The entry after the one last asked for: a session mostly removes and
+    // adds attributes in the order they stand in.
+    std::size_t near_ = 0;
     int live_ = 0;
 };
 

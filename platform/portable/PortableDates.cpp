@@ -394,7 +394,8 @@ void AppendNumber(std::u16string& out, int value, int width) {
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const int length = static_cast<int>(end - digits);
     if (length < width) out.append(static_cast<std::size_t>(width - length), u'0');
-    out.append(digits, end);
+    // Unit for unit: append() from another character type makes a string first.
+    for (const char* c = digits; c != end; ++c) out.push_back(static_cast<char16_t>(*c));
 }
 
 // GetDateFormat and GetTimeFormat pictures: runs of one letter are fields,
@@ -448,14 +449,23 @@ bool FormatDate(double date, const LocaleData& locale, std::string& text) {
     // No date on day 0, no time at midnight.
     const bool timeOnly = whole == 0.0;
     const bool dateOnly = !timeOnly && std::fabs(date - whole) < 1e-12;
-    std::u16string out;
-    out.reserve(32);
+    // One buffer for every date of the thread: a list of dates is
+    // formatted without an allocation each.
+    thread_local std::u16string out;
+    out.clear();
     if (!timeOnly) FormatPicture(locale.shortDate, m, locale, out);
     if (!dateOnly) {
         if (!out.empty()) out += u' ';
         FormatPicture(locale.timeFormat, m, locale, out);
     }
-    text = base::ToUtf8(out);
+    text.resize(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] >= 0x80) {
+            text = base::ToUtf8(out);
+            break;
+        }
+        text[i] = static_cast<char>(out[i]);
+    }
     return true;
 }
 

@@ -155,14 +155,28 @@ PortableLocale::PortableLocale(std::uint32_t lcid) : lcid_(lcid), data_(FindLoca
 
 std::uint32_t PortableLocale::UserDefaultLcid() { return lcid_; }
 
+// The text in UTF-16, in a buffer kept for it: reading a number or a date
+// then allocates nothing.
+const std::u16string& PortableLocale::Wide(const std::string& text) {
+    // Unit for unit, not assign(): from another character type that makes
+    // a string of its own first.
+    wide_.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) return wide_ = base::ToUtf16(text);
+        wide_[i] = c;
+    }
+    return wide_;
+}
+
 bool PortableLocale::IsNumeric(const std::string& text) {
     double value = 0;
-    return ParseDouble(base::ToUtf16(text), data_, value) == Parsed::kOk;
+    return ParseDouble(Wide(text), data_, value) == Parsed::kOk;
 }
 
 double PortableLocale::TextToDouble(const std::string& text) {
     double value = 0;
-    switch (ParseDouble(base::ToUtf16(text), data_, value)) {
+    switch (ParseDouble(Wide(text), data_, value)) {
     case Parsed::kOk: return value;
     case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
@@ -172,7 +186,7 @@ double PortableLocale::TextToDouble(const std::string& text) {
 
 std::int64_t PortableLocale::TextToCurrency(const std::string& text) {
     std::int64_t scaled = 0;
-    switch (ParseCurrency(base::ToUtf16(text), data_, scaled)) {
+    switch (ParseCurrency(Wide(text), data_, scaled)) {
     case Parsed::kOk: return scaled;
     case Parsed::kOverflow: base::Raise(base::kOverflow);
     case Parsed::kTypeMismatch: break;
@@ -182,13 +196,13 @@ std::int64_t PortableLocale::TextToCurrency(const std::string& text) {
 
 double PortableLocale::TextToDate(const std::string& text) {
     double date = 0;
-    if (!ParseDate(base::ToUtf16(text), data_, date)) base::Raise(base::kTypeMismatch);
+    if (!ParseDate(Wide(text), data_, date)) base::Raise(base::kTypeMismatch);
     return date;
 }
 
 bool PortableLocale::IsDate(const std::string& text) {
     double date = 0;
-    return ParseDate(base::ToUtf16(text), data_, date);
+    return ParseDate(Wide(text), data_, date);
 }
 
 std::string PortableLocale::DoubleToText(double value) { return FormatGeneralNumber(value, 15, data_); }

@@ -28,8 +28,11 @@ public:
     std::string CurrencyToText(std::int64_t scaled) override;
 
 private:
+    const std::u16string& Wide(const std::string& text);
+
     std::uint32_t lcid_;
     const LocaleData& data_;
+    std::u16string wide_;
 };
 
 }  // namespace platform::portable

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -317,10 +318,57 @@ Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::
     return DoubleToCurrency(value, scaled);
 }
 
+namespace {
+
+// printf's "%.<digits>G" of a value with at most four decimals: when the
+// value times 10^k (k up to 4) is a whole number m of fewer digits, the value
+// lies so close to m / 10^k (half a unit of the product's last place) that
+// rounding it to that many digits gives m / 10^k, which prints as m with a
+// point k digits from the right, less trailing zeros. False for any other
+// value, which to_chars then formats.
+bool GeneralOfFewDecimals(double value, int significantDigits, std::string& text) {
+    static const double kPowers[] = {1, 10, 100, 1000, 10000};
+    static const double kLimits[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (significantDigits < 1 || significantDigits > 15 || value == 0) return false;
+    const double limit = kLimits[significantDigits];
+    for (int k = 0; k < 5; ++k) {
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < limit)) return false;
+        if (scaled != std::trunc(scaled)) continue;
+        const std::int64_t whole = static_cast<std::int64_t>(scaled);
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr;
+        // The product of a rounded power may end in zeros: printf drops them.
+        int decimals = k;
+        while (decimals > 0 && end[-1] == '0') --end, --decimals;
+        const int count = static_cast<int>(end - digits);
+        text.clear();
+        if (whole < 0) text += '-';
+        if (count <= decimals) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(decimals - count), '0');
+            text.append(digits, end);
+        } else {
+            text.append(digits, end - decimals);
+            if (decimals > 0) {
+                text += '.';
+                text.append(end - decimals, end);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string FormatGeneralNumber(double value, int significantDigits, const LocaleData& locale) {
     char buffer[64];
     std::string text;
-    if (std::isfinite(value)) {
+    if (!std::isfinite(value)) {
+        std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
+        text = buffer;
+    } else if (!GeneralOfFewDecimals(value, significantDigits, text)) {
         // The digits of printf's "%.*G" (to_chars is specified as it), without
         // its locale and its arbitrary-precision cost; only the exponent's
         // letter differs.
@@ -329,9 +377,6 @@ std::string FormatGeneralNumber(double value, int significantDigits, const Local
         for (char* c = buffer; c != result.ptr; ++c)
             if (*c == 'e') *c = 'E';
         text.assign(buffer, result.ptr);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.*G", significantDigits, value);
-        text = buffer;
     }
     // No negative zero.
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";

@@ -207,4 +207,44 @@ TEST_F(AttributeTab, WhatEachRowTextIsStoredAs) {
     EXPECT_THROW(page().RowValue("13/13/2000", "Date"), base::Failure);
 }
 
+// A row left as it was read is written as its text read then: in the locale
+// it was read in. Read in another locale, or edited, it is read again.
+TEST_F(AttributeTab, ARowIsWrittenAsItsTextReadsInTheLocaleOfTheWrite) {
+    const struct {
+        const char* label;
+        std::uint32_t writeLocale;
+        const char* edited;  // the value text the row is given, or none
+        Variant ratio;
+    } cases[] = {
+        {"as read", 1033, nullptr, Variant::R8(2.5)},
+        {"in another locale", 1031, nullptr, Variant::R8(25)},  // the point groups digits there
+        {"edited", 1033, "7.5", Variant::R8(7.5)},
+        {"given its own text again", 1031, "2.5", Variant::R8(25)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        host::DocumentData document;
+        document.attributes = {{"Ratio", Variant::R8(2.5)}, {"Sum", Variant::R8(0.1 + 0.2)}};
+        host::StandIn symbol{std::move(document), counter, log, host::StandInOptions{}};
+        page().lvwCustomProps.ClearRows();
+        page().inexactValues.clear();
+        dialog->storeNames.Forget();
+        dialog->symbolAttributes = symbol.NewAttributeSet();
+        dialog->symbolAttributes->AttachDocument(symbol.Application()->ActiveDocument());
+        dialog->attributesTabPending = false;
+        page().ReadCustomProperties();
+        ASSERT_EQ(list().RowCount(), 2);
+        if (c.edited) list().SetSubItem(1, 1, c.edited);
+
+        platform::portable::PortableLocale writeLocale{c.writeLocale};
+        platform::Current().locale = &writeLocale;
+        page().WriteCustomProperties();
+        platform::Current().locale = &locale;
+        const auto& stored = symbol.Document().attributes;
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].value, c.ratio);
+        EXPECT_EQ(stored[1].value, Variant::R8(0.1 + 0.2));  // its text, unchanged, stands for it
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,33 @@ TEST(FlatStringMapTest, AgreesWithAnOrderedMapOverManyInsertions) {
         EXPECT_TRUE(table.try_emplace("Attr5", 1).second) << c.label;
         EXPECT_EQ(table.size(), 1u) << c.label;
     }
+}
+
+// An entry's number names it while the table grows, and a guess of the
+// number, right or wrong, only saves a look-up.
+TEST(FlatStringMapTest, EntryNumbersHoldAcrossGrowthAndAGuessChangesNoAnswer) {
+    base::FlatStringMap<int> table;
+    std::vector<std::size_t> numbers;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = (i % 3 ? "Attr" : "a rather longer attribute name, ") + std::to_string(i);
+        const auto [number, made] = table.try_emplace_number(key, i, numbers.empty() ? 0 : numbers.back() + 1);
+        ASSERT_TRUE(made) << key;
+        numbers.push_back(number);
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = (i % 3 ? "Attr" : "a rather longer attribute name, ") + std::to_string(i);
+        const std::size_t number = numbers[static_cast<std::size_t>(i)];
+        EXPECT_EQ(table.key_at(number), key);
+        EXPECT_EQ(table.value_at(number), i);
+        EXPECT_EQ(table.number_of(key), number);
+        for (const std::size_t guess : {number, number + 1, std::size_t{0}, table.npos})
+            EXPECT_EQ(table.number_of(key, guess), number) << key << " guessed at " << guess;
+        EXPECT_EQ(table.try_emplace_number(key, -1, number), std::make_pair(number, false));
+        EXPECT_EQ(table.try_emplace_number(key, -1, number + 1), std::make_pair(number, false));
+    }
+    EXPECT_EQ(table.number_of("Attr3000", 0), table.npos);
+    EXPECT_EQ(table.try_emplace_number("Attr3000", 5, 0), std::make_pair(std::size_t{3000}, true));
+    EXPECT_EQ(table.size(), 3001u);
 }
 
 TEST(FlatStringMapTest, AnEmptyTableFindsNothing) {

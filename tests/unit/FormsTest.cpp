@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,45 @@ TEST(Forms, ListViewKeepsItsMarksAcrossEdits) {
     EXPECT_EQ(list.RowAt(4).text, "D");
     EXPECT_EQ(list.FindItem("d"), 4);
     EXPECT_EQ(list.FindItem("Z"), 0);
+}
+
+// A row holds any number of sub-items, a missing one staying missing, and
+// its tag until one of its texts changes; a copy keeps all of them.
+TEST(Forms, ListViewRowsKeepSubItemsAndTheirTag) {
+    Form form("f");
+    ListView list(form, "lvw");
+    list.AddRow("A");
+    list.SetSubItem(1, 4, "four");
+    list.SetSubItem(1, 1, "one");
+    const ListView::Row& row = list.RowAt(1);
+    EXPECT_EQ(row.SubItemCount(), 4);
+    EXPECT_EQ(*row.SubItem(1), "one");
+    EXPECT_EQ(row.SubItem(2), nullptr);
+    EXPECT_EQ(row.SubItem(3), nullptr);
+    EXPECT_EQ(*row.SubItem(4), "four");
+    EXPECT_EQ(row.SubItem(5), nullptr);
+    EXPECT_EQ(list.SubItem(1, 3), "");
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a sub-item in the row", [&] { list.SetSubItem(1, 1, "one"); }},
+        {"a sub-item past those", [&] { list.SetSubItem(1, 4, "4"); }},
+        {"a new sub-item", [&] { list.SetSubItem(1, 2, std::string("two")); }},
+        {"the row's text", [&] { list.SetRowText(1, "A"); }},
+    };
+    for (const auto& c : changes) {
+        list.SetRowTag(1, 7);
+        const ListView::Row copy = list.RowAt(1);
+        EXPECT_EQ(copy.tag, 7u) << c.change;
+        EXPECT_EQ(*copy.SubItem(4), *list.RowAt(1).SubItem(4)) << c.change;
+        c.make();
+        EXPECT_EQ(list.RowAt(1).tag, 0u) << c.change;
+    }
+    list.InsertRow(1, "B");
+    EXPECT_EQ(list.RowAt(1).tag, 0u);
+    EXPECT_EQ(list.RowAt(1).SubItemCount(), 0);
 }
 
 TEST(Forms, ListGeometryAnswersHeadless) {

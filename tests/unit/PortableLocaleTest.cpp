@@ -169,6 +169,13 @@ TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
                                   1e308, 1e-308, 1e100, 1e-100, 5e-5, 9.9999999999999995e-5, 0.5, 1.5, 1e21,
                                   16777216.0, 16777217.0, 3.4028234663852886e38, 1.17549435e-38, -7.0,
                                   std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), 1e15 - 0.5, 1e15 + 0.5};
+    // Each power of ten and its neighbours, where the digits carry into
+    // another exponent, and subnormals, whose digits are fewer.
+    for (int exponent = -323; exponent <= 308; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e308), 5 * power});
+    }
+    values.insert(values.end(), {7.3713030335399493e-311, -7.9205483007699099e-310, 2.2250738585072009e-308});
     std::mt19937_64 random(20240115);
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t bits = random();
