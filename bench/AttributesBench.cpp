@@ -1,10 +1,16 @@
 // A symbol with many custom attributes (N in the store, N / 2 more in
 // "SymbolAttr"): the command's own time to open the attributes tab and
-// apply (a session that does so, less one that is cancelled at once and less
-// the save), beside the document's own load and save. It must grow in step
-// with N and stay a small share of the load and save.
+// apply (the command's time in a session that does so, less its time in one
+// that is cancelled at once), beside the document's own load and save. It
+// must grow in step with N and stay a small share of the load and save.
+//
+// The command's times are the sessions' own measure of it, without their
+// load and save: a difference of whole sessions is mostly the noise of two
+// loads, and can come out below zero, which a benchmark that runs until its
+// time adds up never finishes.
 #include "host/Arguments.h"
 #include "host/Document.h"
+#include "host/Session.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -61,15 +67,16 @@ double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double SessionMs(const Files& files, const fs::path& script) {
+// The command's own time in a session with the script.
+double CommandMs(const Files& files, const fs::path& script) {
     int status = 0;
     std::ostringstream err, log;
     auto options = host::ParseRunArguments(
         {"run", files.document.string(), "--script", script.string(), "--out", files.out.string()}, err, status);
     if (!options) throw std::runtime_error(err.str());
-    const auto start = Clock::now();
-    host::RunSession(*options, log, err);
-    return MsSince(start);
+    host::SessionOutcome outcome;
+    host::RunSession(*options, log, err, &outcome);
+    return outcome.commandSeconds * 1000;
 }
 
 void OpenTabAndApply(benchmark::State& state) {
@@ -83,7 +90,7 @@ void OpenTabAndApply(benchmark::State& state) {
         start = Clock::now();
         host::SaveDocument(data, files.out.string());
         const double save = MsSince(start);
-        const double own = SessionMs(files, files.apply) - SessionMs(files, files.cancel) - save;
+        const double own = CommandMs(files, files.apply) - CommandMs(files, files.cancel);
         state.SetIterationTime(own / 1000);
         loadSave += load + save;
         command += own;
@@ -92,7 +99,7 @@ void OpenTabAndApply(benchmark::State& state) {
     state.counters["commandShare"] = command / loadSave;
 }
 
-BENCHMARK(OpenTabAndApply)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTabAndApply)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A few runs at the largest size, where one is at the mercy of the machine's load.
 BENCHMARK(OpenTabAndApply)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
