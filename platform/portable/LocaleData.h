@@ -36,6 +36,9 @@ enum class Parsed { kOk, kTypeMismatch, kOverflow };
 
 Parsed ParseDouble(const std::u16string& text, const LocaleData& locale, double& value);
 Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::int64_t& scaled);
+// The number digits[0..count) * 10^power10 in ten-thousandths, exactly, the
+// rest rounded half to even; kOverflow outside the 64-bit range.
+Parsed ScaleCurrency(const unsigned char* digits, int count, int power10, bool negative, std::int64_t& scaled);
 bool ParseDate(const std::u16string& text, const LocaleData& locale, double& date);
 
 // printf's %.<digits>G with the locale's decimal separator.

@@ -316,7 +316,157 @@ bool MakeDate(const DateFields& f, int offset, int dateOrder, unsigned long& day
 
 }  // namespace
 
+namespace {
+
+// The OLE date of a valid day and time.
+double DateValue(long year, long month, long day, unsigned long hour, unsigned long minute, unsigned long second) {
+    const long days = JulianFromDmy(year, month, day) - kJulianOfDateZero;
+    const double fraction = hour / 24.0;
+    double value = static_cast<double>(days);
+    if (days < 0) {
+        value -= fraction;
+        value -= minute / 1440.0;
+        value -= second / 86400.0;
+    } else {
+        value += fraction;
+        value += minute / 1440.0;
+        value += second / 86400.0;
+    }
+    return value;
+}
+
+// The fields of a text read against one of the locale's own pictures.
+struct PictureFields {
+    long year = 0, month = 0, day = 0;
+    unsigned long hour = 0, minute = 0, second = 0;
+    bool date = false, time = false, twelveHour = false;
+    int designator = 0;  // 1 morning, 2 afternoon
+};
+
+bool ReadDigits(const std::u16string& text, std::size_t& at, std::size_t least, std::size_t most, long& value) {
+    std::size_t k = 0;
+    value = 0;
+    while (k < most && at + k < text.size() && text[at + k] >= u'0' && text[at + k] <= u'9')
+        value = value * 10 + (text[at + k++] - u'0');
+    if (k < least) return false;
+    at += k;
+    return true;
+}
+
+bool ReadName(const std::u16string& text, std::size_t& at, const std::u16string* names, int count, long& index) {
+    // The longest name that matches: "June" before "Jun".
+    std::size_t best = 0;
+    for (int k = 0; k < count; ++k)
+        if (names[k].size() > best && StartsWithIgnoreCase(text, at, names[k])) best = names[k].size(), index = k + 1;
+    if (!best) return false;
+    at += best;
+    return true;
+}
+
+// The text from `at` against a GetDateFormat / GetTimeFormat picture, the
+// way FormatPicture writes it.
+bool ReadPicture(const std::u16string& picture, const std::u16string& text, std::size_t& at,
+                 const LocaleData& locale, PictureFields& f) {
+    for (std::size_t i = 0; i < picture.size();) {
+        const char16_t c = picture[i];
+        std::size_t run = 1;
+        while (i + run < picture.size() && picture[i + run] == c) ++run;
+        long value = 0;
+        switch (c) {
+        case u'd':
+            if (run <= 2) {
+                if (!ReadDigits(text, at, run, 2, f.day)) return false;
+            } else if (!ReadName(text, at, run == 3 ? locale.abbrevDays.data() : locale.days.data(), 7, value)) {
+                return false;
+            }
+            f.date = true;
+            break;
+        case u'M':
+            if (run <= 2 ? !ReadDigits(text, at, run, 2, f.month)
+                         : !ReadName(text, at, run == 3 ? locale.abbrevMonths.data() : locale.months.data(), 12,
+                                     f.month))
+                return false;
+            f.date = true;
+            break;
+        case u'y':
+            // Two-digit years are widened, as the general reading does.
+            if (run <= 2 || !ReadDigits(text, at, 3, 4, f.year)) return false;
+            f.date = true;
+            break;
+        case u'h':
+        case u'H':
+        case u'm':
+        case u's':
+            if (!ReadDigits(text, at, run > 1 ? 2 : 1, 2, value)) return false;
+            if (c == u'm') f.minute = static_cast<unsigned long>(value);
+            else if (c == u's') f.second = static_cast<unsigned long>(value);
+            else f.hour = static_cast<unsigned long>(value), f.twelveHour = c == u'h';
+            f.time = true;
+            break;
+        case u't': {
+            const std::u16string am = run == 1 ? locale.am.substr(0, 1) : locale.am;
+            const std::u16string pm = run == 1 ? locale.pm.substr(0, 1) : locale.pm;
+            const bool isAm = StartsWithIgnoreCase(text, at, am), isPm = StartsWithIgnoreCase(text, at, pm);
+            if (isAm == isPm) return false;  // neither, or no telling them apart
+            at += isAm ? am.size() : pm.size();
+            f.designator = isAm ? 1 : 2;
+            break;
+        }
+        case u'\'': {
+            std::size_t end = i + 1;
+            while (end < picture.size() && picture[end] != u'\'') ++end;
+            const std::u16string literal = picture.substr(i + 1, end - i - 1);
+            if (text.compare(at, literal.size(), literal) != 0) return false;
+            at += literal.size();
+            run = end + 1 - i;
+            break;
+        }
+        default:
+            for (std::size_t k = 0; k < run; ++k, ++at)
+                if (at >= text.size() || text[at] != c) return false;
+            break;
+        }
+        i += run;
+    }
+    return true;
+}
+
+// The forms the locale's own DateToText writes (a date, a time, or both
+// joined by a space), which oleaut32 does not read in every locale
+// ("2024. 2. 29." or "오전" before the hour in Korean, "下午1:05:00" in
+// Chinese): every text shown must read back.
+bool ParseOwnForm(const std::u16string& text, const LocaleData& locale, double& date) {
+    const std::u16string* pictures[] = {&locale.shortDate, &locale.timeFormat};
+    for (int form = 0; form < 3; ++form) {
+        PictureFields f;
+        std::size_t at = 0;
+        bool read;
+        if (form == 0)
+            read = ReadPicture(locale.shortDate, text, at, locale, f) && at < text.size() && text[at++] == u' ' &&
+                   ReadPicture(locale.timeFormat, text, at, locale, f);
+        else
+            read = ReadPicture(*pictures[form - 1], text, at, locale, f);
+        if (!read || at != text.size()) continue;
+        if (f.date && (f.year < 100 || f.year > 9999 ||
+                       !IsValidMonthDay(static_cast<unsigned long>(f.day), static_cast<unsigned long>(f.month),
+                                        static_cast<unsigned long>(f.year))))
+            return false;
+        if (!f.date) f.year = 1899, f.month = 12, f.day = 30;
+        if (f.twelveHour) {
+            if (f.hour < 1 || f.hour > 12 || !f.designator) return false;
+            f.hour = f.hour % 12 + (f.designator == 2 ? 12 : 0);
+        }
+        if (f.hour > 23 || f.minute > 59 || f.second > 59) return false;
+        date = DateValue(f.year, f.month, f.day, f.hour, f.minute, f.second);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ParseDate(const std::u16string& text, const LocaleData& locale, double& date) {
+    if (ParseOwnForm(text, locale, date)) return true;
     DateFields fields;
     if (!Tokenize(text, locale, fields)) return false;
     Time time;
@@ -332,21 +482,8 @@ bool ParseDate(const std::u16string& text, const LocaleData& locale, double& dat
     if (year < 50) year += 2000;
     else if (year < 100) year += 1900;
     if (year > 9999) return false;
-
-    const long days = JulianFromDmy(static_cast<long>(year), static_cast<long>(month), static_cast<long>(day)) -
-                      kJulianOfDateZero;
-    const double fraction = time.hour / 24.0;
-    double value = static_cast<double>(days);
-    if (days < 0) {
-        value -= fraction;
-        value -= time.minute / 1440.0;
-        value -= time.second / 86400.0;
-    } else {
-        value += fraction;
-        value += time.minute / 1440.0;
-        value += time.second / 86400.0;
-    }
-    date = value;
+    date = DateValue(static_cast<long>(year), static_cast<long>(month), static_cast<long>(day), time.hour,
+                     time.minute, time.second);
     return true;
 }
 

@@ -89,7 +89,60 @@ const RawLocale kLocales[] = {
      {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"},
      {"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月", "11月", "12月"},
      {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"},
-     {"周一", "周二", "周三", "周四", "周五", "周六", "周日"}},
+     {"周一", "周二", "周三", "周四", "周五", "周六", "周日"}},    // ru-RU
+    {1049, ",", "\u00A0", "₽", "dd.MM.yyyy", "HH:mm:ss", ".", 1, "AM", "PM",
+     {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь", "декабрь"},
+     {"янв.", "февр.", "март", "апр.", "май", "июнь", "июль", "авг.", "сент.", "окт.", "нояб.", "дек."},
+     {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"},
+     {"пн", "вт", "ср", "чт", "пт", "сб", "вс"}},
+    // it-IT
+    {1040, ",", ".", "€", "d/M/yyyy", "HH:mm:ss", "/", 1, "AM", "PM",
+     {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre", "novembre", "dicembre"},
+     {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"},
+     {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
+     {"lun", "mar", "mer", "gio", "ven", "sab", "dom"}},
+    // es-ES
+    {3082, ",", ".", "€", "d/M/yyyy", "H:mm:ss", "/", 1, "a. m.", "p. m.",
+     {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre", "noviembre", "diciembre"},
+     {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sept", "oct", "nov", "dic"},
+     {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"},
+     {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"}},
+    // nl-NL
+    {1043, ",", ".", "€", "d-M-yyyy", "HH:mm:ss", "-", 1, "a.m.", "p.m.",
+     {"januari", "februari", "maart", "april", "mei", "juni", "juli", "augustus", "september", "oktober", "november", "december"},
+     {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"},
+     {"maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag", "zondag"},
+     {"ma", "di", "wo", "do", "vr", "za", "zo"}},
+    // pl-PL
+    {1045, ",", "\u00A0", "zł", "d.MM.yyyy", "HH:mm:ss", ".", 1, "AM", "PM",
+     {"styczeń", "luty", "marzec", "kwiecień", "maj", "czerwiec", "lipiec", "sierpień", "wrzesień", "październik", "listopad", "grudzień"},
+     {"sty", "lut", "mar", "kwi", "maj", "cze", "lip", "sie", "wrz", "paź", "lis", "gru"},
+     {"poniedziałek", "wtorek", "środa", "czwartek", "piątek", "sobota", "niedziela"},
+     {"pon.", "wt.", "śr.", "czw.", "pt.", "sob.", "niedz."}},
+    // pt-BR
+    {1046, ",", ".", "R$", "dd/MM/yyyy", "HH:mm:ss", "/", 1, "AM", "PM",
+     {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"},
+     {"jan.", "fev.", "mar.", "abr.", "mai.", "jun.", "jul.", "ago.", "set.", "out.", "nov.", "dez."},
+     {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado", "domingo"},
+     {"seg.", "ter.", "qua.", "qui.", "sex.", "sáb.", "dom."}},
+    // sv-SE
+    {1053, ",", "\u00A0", "kr", "yyyy-MM-dd", "HH:mm:ss", "-", 2, "fm", "em",
+     {"januari", "februari", "mars", "april", "maj", "juni", "juli", "augusti", "september", "oktober", "november", "december"},
+     {"jan.", "feb.", "mars", "apr.", "maj", "juni", "juli", "aug.", "sep.", "okt.", "nov.", "dec."},
+     {"måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag", "söndag"},
+     {"mån", "tis", "ons", "tors", "fre", "lör", "sön"}},
+    // tr-TR
+    {1055, ",", ".", "₺", "dd.MM.yyyy", "HH:mm:ss", ".", 1, "ÖÖ", "ÖS",
+     {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran", "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"},
+     {"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"},
+     {"Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar"},
+     {"Pzt", "Sal", "Çar", "Per", "Cum", "Cmt", "Paz"}},
+    // cs-CZ
+    {1029, ",", "\u00A0", "Kč", "d. M. yyyy", "H:mm:ss", ". ", 1, "dop.", "odp.",
+     {"leden", "únor", "březen", "duben", "květen", "červen", "červenec", "srpen", "září", "říjen", "listopad", "prosinec"},
+     {"led", "úno", "bře", "dub", "kvě", "čvn", "čvc", "srp", "zář", "říj", "lis", "pro"},
+     {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"},
+     {"po", "út", "st", "čt", "pá", "so", "ne"}},
 };
 
 template <std::size_t N>
@@ -114,6 +167,21 @@ const std::vector<LocaleData>& Locales() {
 }
 
 }  // namespace
+
+const std::vector<std::uint32_t>& KnownLocales() {
+    static const std::vector<std::uint32_t> lcids = [] {
+        std::vector<std::uint32_t> result;
+        for (const RawLocale& raw : kLocales) result.push_back(raw.lcid);
+        return result;
+    }();
+    return lcids;
+}
+
+bool IsKnownLocale(std::uint32_t lcid) {
+    for (const RawLocale& raw : kLocales)
+        if (raw.lcid == lcid) return true;
+    return false;
+}
 
 const LocaleData& FindLocale(std::uint32_t lcid) {
     for (const LocaleData& locale : Locales())

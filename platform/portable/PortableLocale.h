@@ -1,14 +1,19 @@
 // The locale conversions of oleaut32 with LOCALE_USER_DEFAULT, followed for
 // a table of locales with the locale data that Wine ships. An unknown LCID
-// behaves as en-US (1033).
+// behaves as en-US (1033); the runners refuse one.
 #pragma once
 
 #include "platform/Locale.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::portable {
+
+// The LCIDs the portable rules know, en-US first.
+const std::vector<std::uint32_t>& KnownLocales();
+bool IsKnownLocale(std::uint32_t lcid);
 
 struct LocaleData;
 

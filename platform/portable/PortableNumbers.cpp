@@ -1,8 +1,9 @@
 // Numbers from and to text as oleaut32 converts them (VarParseNumFromStr with
-// NUMPRS_STD, VarNumFromParseNum, VarBstrFromR8/R4/Cy). The arithmetic is
-// oleaut32's own, not a correctly rounded conversion: the digits are summed
-// into a double and scaled by powers of ten, so "1e308" gives
-// 9.9999999999999981e+307 there and here alike.
+// NUMPRS_STD, VarNumFromParseNum, VarBstrFromR8/R4/Cy). The arithmetic of a
+// double is oleaut32's own, not a correctly rounded conversion: the digits
+// are summed into a double and scaled by powers of ten, so "1e308" gives
+// 9.9999999999999981e+307 there and here alike. A currency is read exactly
+// from its digits, not through a double as oleaut32 reads it.
 #include "platform/portable/LocaleData.h"
 
 #include "base/Text.h"
@@ -245,9 +246,11 @@ Parsed DecimalToDouble(const ParsedNumber& number, double& value) {
         if (whole > DBL_MAX / kPowers[multiplier]) return Parsed::kOverflow;
         whole *= kPowers[multiplier];
     }
-    // Underflow is no error: the number becomes 0.
+    // Underflow is no error: the number becomes 0. The bound is the
+    // smallest subnormal, scaled: those read back.
+    constexpr double kSmallest = DBL_TRUE_MIN;
     while (divisor > 10) {
-        if (whole < DBL_MIN * kPowers[10] && whole != 0) {
+        if (whole < kSmallest * kPowers[10] && whole != 0) {
             whole = 0;
             divisor = 0;
             break;
@@ -256,34 +259,12 @@ Parsed DecimalToDouble(const ParsedNumber& number, double& value) {
         divisor -= 10;
     }
     if (divisor) {
-        if (whole < DBL_MIN * kPowers[divisor] && whole != 0)
+        if (whole < kSmallest * kPowers[divisor] && whole != 0)
             whole = 0;
         else
             whole /= kPowers[divisor];
     }
     value = number.negative ? -whole : whole;
-    return Parsed::kOk;
-}
-
-// VarCyFromR8 as oleaut32 does it on x86: the product with 10 000 in the
-// x87's 64-bit mantissa, rounded to the nearest integer, halves to even.
-Parsed DoubleToCurrency(double value, std::int64_t& scaled) {
-#if LDBL_MANT_DIG == 64
-    const long double product = static_cast<long double>(value) * 10000.0L;
-    const long double rounded = std::nearbyintl(product);
-    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L)) return Parsed::kOverflow;
-    scaled = static_cast<std::int64_t>(rounded);
-#else
-    // Without an 80-bit long double: the exact product, rounded once.
-    const double product = value * 10000.0;
-    const double error = std::fma(value, 10000.0, -product);
-    double rounded = std::nearbyint(product);
-    const double rest = (product - rounded) + error;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
-    if (rest < -0.5 || (rest == -0.5 && std::fmod(rounded, 2.0) != 0)) rounded -= 1;
-    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return Parsed::kOverflow;
-    scaled = static_cast<std::int64_t>(rounded);
-#endif
     return Parsed::kOk;
 }
 
@@ -313,9 +294,40 @@ Parsed ParseCurrency(const std::u16string& text, const LocaleData& locale, std::
     if (parsed != Parsed::kOk) return parsed;
     // oleaut32 offers hexadecimal and octal numbers no currency type.
     if (number.baseShift) return Parsed::kOverflow;
-    double value = 0;
-    if (DecimalToDouble(number, value) != Parsed::kOk) return Parsed::kOverflow;
-    return DoubleToCurrency(value, scaled);
+    return ScaleCurrency(number.digits, number.count, number.power10, number.negative, scaled);
+}
+
+// Exact, where oleaut32 goes through a double (and so loses the last digits
+// of large amounts, and overflows at both limits): the digits times a power
+// of ten as ten-thousandths, the rest rounded half to even.
+Parsed ScaleCurrency(const unsigned char* digits, int count, int power10, bool negative, std::int64_t& scaled) {
+    // The magnitude of INT64_MIN; a larger one overflows before it can wrap.
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(INT64_MAX) + 1;
+    const long shift = static_cast<long>(power10) + 4;  // the digits times 10^shift ten-thousandths
+    const long whole = shift >= 0 ? count : count + shift;  // digits before the ten-thousandths' point
+    std::uint64_t magnitude = 0;
+    auto times10plus = [&](unsigned digit) {
+        if (magnitude > (kLimit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
+    for (long k = 0; k < whole; ++k)
+        if (!times10plus(digits[k])) return Parsed::kOverflow;
+    for (long k = 0; k < shift && magnitude != 0; ++k)
+        if (!times10plus(0)) return Parsed::kOverflow;
+    // The first digit past the point decides, the others break a tie.
+    if (whole >= 0 && whole < count) {
+        const unsigned first = digits[whole];
+        bool rest = false;
+        for (long k = whole + 1; k < count && !rest; ++k) rest = digits[k] != 0;
+        if (first > 5 || (first == 5 && (rest || magnitude % 2 == 1))) {
+            if (magnitude == kLimit) return Parsed::kOverflow;
+            ++magnitude;
+        }
+    }
+    if (magnitude > kLimit || (magnitude == kLimit && !negative)) return Parsed::kOverflow;
+    scaled = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return Parsed::kOk;
 }
 
 namespace {

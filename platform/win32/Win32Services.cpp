@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/Files.h"
 #include "base/Text.h"
+#include "platform/portable/LocaleData.h"
 #include "platform/win32/Com.h"
 
 #include <windows.h>
@@ -211,11 +212,28 @@ double Win32Locale::TextToDate(const std::string& text) {
     return d;
 }
 
+// oleaut32's reading of the text, but not its arithmetic: VarCyFromStr goes
+// through a double, which loses the last digits of large amounts and
+// overflows at both limits. The digits it parsed make the amount exactly.
 std::int64_t Win32Locale::TextToCurrency(const std::string& text) {
     Bstr b(text);
-    CY cy{};
-    CheckConversion(VarCyFromStr(b.get() ? b.get() : const_cast<OLECHAR*>(L""), LOCALE_USER_DEFAULT, 0, &cy));
-    return cy.int64;
+    OLECHAR* wide = b.get() ? b.get() : const_cast<OLECHAR*>(L"");
+    BYTE digits[1024];
+    NUMPARSE number{};
+    number.cDig = sizeof digits;
+    number.dwInFlags = NUMPRS_STD;
+    CheckConversion(VarParseNumFromStr(wide, LOCALE_USER_DEFAULT, 0, &number, digits));
+    if (number.dwOutFlags & NUMPRS_HEX_OCT) {
+        // Its own answer for these (no currency type takes them).
+        CY cy{};
+        CheckConversion(VarCyFromStr(wide, LOCALE_USER_DEFAULT, 0, &cy));
+        return cy.int64;
+    }
+    std::int64_t scaled = 0;
+    if (platform::portable::ScaleCurrency(digits, number.cDig, number.nPwr10, (number.dwOutFlags & NUMPRS_NEG) != 0,
+                                          scaled) != platform::portable::Parsed::kOk)
+        base::Raise(base::kOverflow);
+    return scaled;
 }
 
 bool Win32Locale::IsDate(const std::string& text) {

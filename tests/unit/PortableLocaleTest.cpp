@@ -100,8 +100,8 @@ TEST(PortableLocaleTest, AnswersAsOleaut32UnderWine) {
 }
 
 TEST(PortableLocaleTest, UnknownLcidBehavesAsEnglishUnitedStates) {
-    PortableLocale locale(0x0C0A);
-    EXPECT_EQ(locale.UserDefaultLcid(), 0x0C0Au);
+    PortableLocale locale(1030);
+    EXPECT_EQ(locale.UserDefaultLcid(), 1030u);
     EXPECT_EQ(locale.TextToDouble("1,234.5"), 1234.5);
     EXPECT_EQ(locale.TextToDouble("$1"), 1.0);
     EXPECT_EQ(locale.DateToText(45000.5), "3/15/2023 12:00:00 PM");

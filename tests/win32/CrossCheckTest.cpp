@@ -108,6 +108,13 @@ TEST_P(LocaleTableCrossCheck, PortableLocaleAnswersAsOleaut32) {
         ++rows;
         const Answer p = RunCase(portable, c);
         const Answer w = RunCase(oleaut, c);
+        if (c.win32Fails != locale_cases::kAsRow) {
+            // A form the portable rules show and read, which Wine refuses.
+            EXPECT_EQ(w.fails, c.win32Fails) << "oleaut32 against the table";
+            EXPECT_EQ(p.fails, c.fails) << "the portable rules against the table";
+            if (!p.fails) EXPECT_EQ(p.number, c.number);
+            continue;
+        }
         ExpectSame(p, w);
         // And both are what the table recorded for Wine.
         EXPECT_EQ(w.fails, c.fails) << "oleaut32 against the table";
