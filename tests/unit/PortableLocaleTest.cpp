@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cfloat>
 #include <cmath>
@@ -197,4 +198,168 @@ TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
     }
 }
 
+
+
+namespace property {
+
+using platform::portable::KnownLocales;
+
+// The decimal text of a finite value has at most `digits` significant
+// digits: then the general format of that many digits shows it exactly.
+bool HasAtMostDigits(double value, int digits) {
+    char buffer[1100];
+    std::snprintf(buffer, sizeof buffer, "%.770e", value);  // exact: a double has at most 767 digits
+    std::string mantissa(buffer, std::strchr(buffer, 'e'));
+    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+    if (mantissa[0] == '-') mantissa.erase(0, 1);
+    const std::size_t last = mantissa.find_last_not_of('0');
+    return last == std::string::npos || static_cast<int>(last) + 1 <= digits;
+}
+
+std::vector<double> Doubles(std::mt19937_64& random) {
+    std::vector<double> values = {0.0, 1.0, -1.0, 0.5, 0.1, 0.3, 1e15, 1e16, 1e21, 1e-5, 1.0000000000000002,
+                                  0.30000000000000004, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
+                                  std::nextafter(DBL_MIN, 0.0), 9007199254740993.0, 123456789012345.0};
+    for (int i = 0; i < 400; ++i) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);                  // 17 digits, any exponent
+        const std::uint64_t subnormal = (bits >> 12) >> (bits % 52);
+        std::memcpy(&value, &subnormal, sizeof value);
+        values.push_back(bits % 2 ? value : -value);                        // subnormals
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 60)));  // whole values
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 2000000001) - 1000000000) /
+                         std::pow(10.0, static_cast<double>(bits % 7)));    // few decimals
+        values.push_back(std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(bits % 200) - 100));
+    }
+    return values;
+}
+
+std::vector<std::int64_t> Currencies(std::mt19937_64& random) {
+    std::vector<std::int64_t> values = {0, 1, -1, 10000, INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1,
+                                        1234567890123456789, 90071992547409993, -90071992547409993};
+    for (int i = 0; i < 400; ++i) {
+        const std::uint64_t bits = random();
+        values.push_back(static_cast<std::int64_t>(bits));                                      // mostly 19 digits
+        values.push_back(static_cast<std::int64_t>(bits % 2000000000000000000) - 1000000000000000000);
+        values.push_back(static_cast<std::int64_t>(bits % 200000001) - 100000000);
+    }
+    return values;
+}
+
+// Dates of whole seconds, made as oleaut32 makes them from their fields (the
+// time taken away from a day before 30 Dec 1899), and any others in range.
+struct DateSample {
+    double value;
+    bool wholeSeconds;
+};
+
+std::vector<DateSample> Dates(std::mt19937_64& random) {
+    constexpr long kFirst = -657434, kLast = 2958465;  // 1 Jan 100, 31 Dec 9999
+    std::vector<DateSample> values;
+    auto whole = [&](long day, int hour, int minute, int second) {
+        double value = static_cast<double>(day);
+        if (day < 0) value = value - hour / 24.0 - minute / 1440.0 - second / 86400.0;
+        else value = value + hour / 24.0 + minute / 1440.0 + second / 86400.0;
+        values.push_back({value, true});
+    };
+    whole(kFirst, 0, 0, 0);
+    whole(kLast, 23, 59, 59);
+    whole(0, 0, 0, 0);
+    whole(0, 12, 0, 0);
+    whole(0, 0, 0, 1);
+    whole(45351, 13, 5, 0);  // 29 Feb 2024
+    whole(-1, 12, 0, 0);
+    for (int i = 0; i < 400; ++i) {
+        const std::uint64_t bits = random();
+        const long day = kFirst + static_cast<long>(bits % (kLast - kFirst + 1));
+        whole(day, 0, 0, 0);
+        whole(day, static_cast<int>((bits >> 24) % 24), static_cast<int>((bits >> 32) % 60),
+              static_cast<int>((bits >> 40) % 60));
+        const double any = kFirst + static_cast<double>(bits >> 11) / 9007199254740992.0 * (kLast - kFirst);
+        values.push_back({any, false});
+    }
+    return values;
+}
+
+// Beyond the largest double, as the largest double's own fifteen digits are:
+// oleaut32 reads such a text as an overflow, and so do the portable rules.
+bool BeyondTheLargestDouble(const std::string& text) {
+    std::string point = text;
+    for (char& c : point)
+        if (c == ',') c = '.';
+    return std::isinf(std::strtod(point.c_str(), nullptr));
+}
+
+// Whatever the portable rules show reads back, in every locale and for each
+// type; a text that shows its value exactly gives that value back, and any
+// other reads back to a value that shows as the same text.
+TEST(PortableLocalePropertyTest, WhatIsShownReadsBack) {
+    std::mt19937_64 random(20260117);
+    const std::vector<double> doubles = Doubles(random);
+    const std::vector<std::int64_t> currencies = Currencies(random);
+    const std::vector<DateSample> dates = Dates(random);
+    std::vector<bool> doubleExact, singleExact;
+    for (const double value : doubles) {
+        doubleExact.push_back(HasAtMostDigits(value, 15));
+        const float single = static_cast<float>(value);
+        singleExact.push_back(std::isfinite(single) && HasAtMostDigits(single, 7));
+    }
+    ASSERT_GE(KnownLocales().size(), 19u);
+    for (const std::uint32_t lcid : KnownLocales()) {
+        SCOPED_TRACE(lcid);
+        PortableLocale locale(lcid);
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            const std::string shown = locale.DoubleToText(doubles[i]);
+            if (BeyondTheLargestDouble(shown)) {
+                EXPECT_EQ(FailureOf([&] { locale.TextToDouble(shown); }), base::kOverflow) << shown;
+                continue;
+            }
+            ASSERT_TRUE(locale.IsNumeric(shown)) << shown;
+            const double back = locale.TextToDouble(shown);
+            if (doubleExact[i]) ASSERT_EQ(back, doubles[i]) << shown;
+            ASSERT_EQ(locale.DoubleToText(back), shown) << doubles[i];
+
+            const float single = static_cast<float>(doubles[i]);
+            if (!std::isfinite(single)) continue;
+            const std::string singleShown = locale.SingleToText(single);
+            const float singleBack = static_cast<float>(locale.TextToDouble(singleShown));
+            if (singleExact[i]) ASSERT_EQ(singleBack, single) << singleShown;
+            ASSERT_EQ(locale.SingleToText(singleBack), singleShown) << single;
+        }
+        for (const std::int64_t value : currencies) {
+            const std::string shown = locale.CurrencyToText(value);
+            ASSERT_EQ(locale.TextToCurrency(shown), value) << shown;
+        }
+        for (const DateSample& date : dates) {
+            const std::string shown = locale.DateToText(date.value);
+            ASSERT_TRUE(locale.IsDate(shown)) << shown;
+            const double back = locale.TextToDate(shown);
+            if (date.wholeSeconds) ASSERT_EQ(back, date.value) << shown;
+            ASSERT_EQ(locale.DateToText(back), shown) << date.value;
+        }
+    }
+}
+
+// One beyond either limit of a currency overflows; the limits and every
+// digit of a 19-digit amount read exactly.
+TEST(PortableLocalePropertyTest, CurrencyReadsExactlyToItsLimits) {
+    PortableLocale english(1033), german(1031);
+    EXPECT_EQ(english.TextToCurrency("123456789012345.6789"), 1234567890123456789);
+    EXPECT_EQ(english.TextToCurrency("9007199254740.9993"), 90071992547409993);
+    EXPECT_EQ(german.TextToCurrency("922337203685477,5807"), INT64_MAX);
+    EXPECT_EQ(german.TextToCurrency("-922337203685477,5808"), INT64_MIN);
+    EXPECT_EQ(english.TextToCurrency("(922337203685477.5808)"), INT64_MIN);
+    EXPECT_EQ(FailureOf([&] { english.TextToCurrency("922337203685477.5808"); }), base::kOverflow);
+    EXPECT_EQ(FailureOf([&] { english.TextToCurrency("-922337203685477.5809"); }), base::kOverflow);
+    EXPECT_EQ(FailureOf([&] { english.TextToCurrency("922337203685477.58075"); }), base::kOverflow);
+    EXPECT_EQ(english.TextToCurrency("922337203685477.58065"), INT64_MAX - 1);  // a half to the even neighbour
+    EXPECT_EQ(english.TextToCurrency("1e-4"), 1);
+    EXPECT_EQ(english.TextToCurrency("1.5e14"), 1500000000000000000);
+    EXPECT_EQ(FailureOf([&] { english.TextToCurrency("1e20"); }), base::kOverflow);
+    EXPECT_EQ(english.TextToCurrency("0.00000000000000000000000001"), 0);
+}
+
+}  // namespace property
 }  // namespace
