@@ -1,6 +1,7 @@
 #include "host/Arguments.h"
 
 #include "base/Files.h"
+#include "platform/portable/PortableLocale.h"
 
 #include <CLI/CLI.hpp>
 
@@ -126,6 +127,16 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
         set(options.registry, registry);
         set(options.resources, resources);
         if (run->count("--locale")) options.locale = Locale(locale);
+#ifndef _WIN32
+        // Natively the conversions are the portable rules; under Win32 the
+        // system's own follow any locale.
+        if (!platform::portable::IsKnownLocale(options.locale)) {
+            std::string known;
+            for (const std::uint32_t lcid : platform::portable::KnownLocales())
+                known += (known.empty() ? "" : ", ") + std::to_string(lcid);
+            throw BadArgument("--locale " + locale + " has no conversion rules here; the known locales are " + known);
+        }
+#endif
         if (run->count("--fail-at")) FailAt(failAt, options);
         if (options.document.empty() && !options.noDocument)
             throw BadArgument("DOCUMENT is required (or --no-document)");

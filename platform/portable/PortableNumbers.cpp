@@ -372,6 +372,39 @@ bool GeneralOfFewDecimals(double value, int significantDigits, std::string& text
     return false;
 }
 
+// Whether the value lies exactly halfway between two numbers of
+// `significantDigits` digits. oleaut32's printf rounds such a tie away from
+// zero, where to_chars (as glibc's printf) rounds it to even.
+bool IsTie(double value, int significantDigits) {
+    const double magnitude = std::fabs(value);
+    if (magnitude == std::trunc(magnitude)) {
+        // A whole number of more digits than that ends in zeros past a 5;
+        // one beyond 2^64 has more digits than a tie of 15 could.
+        if (magnitude >= 18446744073709551616.0) return false;
+        std::uint64_t whole = static_cast<std::uint64_t>(magnitude);
+        if (whole == 0) return false;
+        while (whole % 10 == 0) whole /= 10;
+        if (whole % 10 != 5) return false;
+        int digits = 0;
+        for (; whole; whole /= 10) ++digits;
+        return digits == significantDigits + 1;
+    }
+    // m / 2^j with m odd has exactly j decimals, the last a 5: a tie when
+    // that 5 is the digit just past the ones kept.
+    int exponent2 = 0;
+    const double fraction = std::frexp(magnitude, &exponent2);
+    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int decimals = 53 - exponent2;
+    while (mantissa % 2 == 0) mantissa /= 2, --decimals;
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                      significantDigits);
+    const char* e = std::find(buffer, result.ptr, 'e');
+    int exponent10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), result.ptr, exponent10);
+    return decimals == significantDigits - exponent10;
+}
+
 }  // namespace
 
 std::string FormatGeneralNumber(double value, int significantDigits, const LocaleData& locale) {
@@ -384,8 +417,12 @@ std::string FormatGeneralNumber(double value, int significantDigits, const Local
         // The digits of printf's "%.*G" (to_chars is specified as it), without
         // its locale and its arbitrary-precision cost; only the exponent's
         // letter differs.
+        // A tie goes away from zero: the next value out rounds the same way.
+        const double shown = IsTie(value, significantDigits)
+                                 ? std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL)
+                                 : value;
         const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significantDigits);
+            std::to_chars(buffer, buffer + sizeof buffer, shown, std::chars_format::general, significantDigits);
         for (char* c = buffer; c != result.ptr; ++c)
             if (*c == 'e') *c = 'E';
         text.assign(buffer, result.ptr);

@@ -154,6 +154,8 @@ std::vector<Case> Cases() {
         {"fail-at-hresult-junk", "{doc} --fail-at 3:8000400G", none, 2, "--fail-at takes an HRESULT"},
         {"locale-negative", "{doc} --locale -1", none, 2, "--locale"},
         {"locale-beyond-32-bits", "{doc} --locale 4294967296", none, 2, "--locale takes a locale identifier"},
+        {"locale-without-rules", "{doc} --locale 0x406", none, 2,
+         "--locale 0x406 has no conversion rules here; the known locales are 1033, 2057, 1031"},
         {"document-missing-argument", "--registry {registry}", none, 2, "DOCUMENT is required"},
         {"no-document-needs-no-document-argument", "--no-document --registry {registry}", none, 0, "", "\"written\":false"},
         {"log-names-the-document", "{doc} --log {doc}", none, 2, "doc.sym is the document"},

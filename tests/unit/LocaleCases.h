@@ -3663,6 +3663,13 @@ inline constexpr LocaleCase kLocaleCases[] = {
     {1029, F::kTextToDate, "bře 15 2024", 45366.0, 0, 0},
     {1029, F::kTextToDate, "29.2.2023", 0, 0, 13},
     {1029, F::kTextToDate, "29.2.2024 13:05", 45351.54513888888, 0, 0},
+    // Ties go away from zero.
+    {1033, F::kSingleToText, "4803027", 4803026.5, 0, 0},
+    {1033, F::kSingleToText, "-4803027", -4803026.5, 0, 0},
+    {1033, F::kSingleToText, "3018.313", 3018.3125, 0, 0},
+    {1033, F::kDoubleToText, "1.23456789012345E+15", 1234567890123445.0, 0, 0},
+    {1033, F::kDoubleToText, "12345678901234.5", 12345678901234.5, 0, 0},
+    {1049, F::kSingleToText, "4803027", 4803026.5, 0, 0},
 };
 
 }  // namespace locale_cases

@@ -1,6 +1,7 @@
 #include "base/Failure.h"
 #include "platform/portable/PortableLocale.h"
 #include "tests/unit/LocaleCases.h"
+#include "tests/unit/LocaleSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -149,13 +150,29 @@ TEST(PortableLocaleTest, AngleTextReadsBackToItsValueInEveryLocale) {
     EXPECT_EQ(PortableLocale(1031).DoubleToText(1e-7 * (180 / kPi)), "5,72957795130824E-06");
 }
 
+// Exactly halfway between two numbers of that many digits (the whole
+// decimal expansion, when the first digits after it say it may be).
+bool IsExactTie(double value, int digits) {
+    auto tieIn = [&](int precision) {
+        static char buffer[1100];
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision, std::fabs(value));
+        std::string mantissa(buffer, std::strchr(buffer, 'e'));
+        mantissa.erase(1, 1);
+        return mantissa[static_cast<std::size_t>(digits)] == '5' &&
+               mantissa.find_first_not_of('0', static_cast<std::size_t>(digits) + 1) == std::string::npos;
+    };
+    return value != 0 && std::isfinite(value) && tieIn(digits + 20) && tieIn(770);
+}
+
 // The general number format takes its digits from to_chars: they must be
 // printf's "%.*G" byte for byte (negative zero as "0", the locale's
 // separator in place of the point), over the edges and a wide spread of
-// doubles and floats.
+// doubles and floats; but a tie goes away from zero, as oleaut32's printf
+// rounds it (glibc's rounds it to even).
 TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
     const auto printed = [](double value, int digits, std::uint32_t lcid) {
         char buffer[64];
+        if (IsExactTie(value, digits)) value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
         std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
         std::string text = buffer;
         if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
@@ -176,7 +193,8 @@ TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
         const double power = std::pow(10.0, exponent);
         values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e308), 5 * power});
     }
-    values.insert(values.end(), {7.3713030335399493e-311, -7.9205483007699099e-310, 2.2250738585072009e-308});
+    values.insert(values.end(), {7.3713030335399493e-311, -7.9205483007699099e-310, 2.2250738585072009e-308,
+                                 1234567890123445.0, -1234567890123445.0, 4803026.5, 3018.3125, 12345678901234.25});
     std::mt19937_64 random(20240115);
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t bits = random();
@@ -203,85 +221,7 @@ TEST(PortableLocaleTest, GeneralNumbersAreThoseOfPrintf) {
 namespace property {
 
 using platform::portable::KnownLocales;
-
-// The decimal text of a finite value has at most `digits` significant
-// digits: then the general format of that many digits shows it exactly.
-bool HasAtMostDigits(double value, int digits) {
-    char buffer[1100];
-    std::snprintf(buffer, sizeof buffer, "%.770e", value);  // exact: a double has at most 767 digits
-    std::string mantissa(buffer, std::strchr(buffer, 'e'));
-    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-    if (mantissa[0] == '-') mantissa.erase(0, 1);
-    const std::size_t last = mantissa.find_last_not_of('0');
-    return last == std::string::npos || static_cast<int>(last) + 1 <= digits;
-}
-
-std::vector<double> Doubles(std::mt19937_64& random) {
-    std::vector<double> values = {0.0, 1.0, -1.0, 0.5, 0.1, 0.3, 1e15, 1e16, 1e21, 1e-5, 1.0000000000000002,
-                                  0.30000000000000004, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
-                                  std::nextafter(DBL_MIN, 0.0), 9007199254740993.0, 123456789012345.0};
-    for (int i = 0; i < 400; ++i) {
-        const std::uint64_t bits = random();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (std::isfinite(value)) values.push_back(value);                  // 17 digits, any exponent
-        const std::uint64_t subnormal = (bits >> 12) >> (bits % 52);
-        std::memcpy(&value, &subnormal, sizeof value);
-        values.push_back(bits % 2 ? value : -value);                        // subnormals
-        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 60)));  // whole values
-        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 2000000001) - 1000000000) /
-                         std::pow(10.0, static_cast<double>(bits % 7)));    // few decimals
-        values.push_back(std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(bits % 200) - 100));
-    }
-    return values;
-}
-
-std::vector<std::int64_t> Currencies(std::mt19937_64& random) {
-    std::vector<std::int64_t> values = {0, 1, -1, 10000, INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1,
-                                        1234567890123456789, 90071992547409993, -90071992547409993};
-    for (int i = 0; i < 400; ++i) {
-        const std::uint64_t bits = random();
-        values.push_back(static_cast<std::int64_t>(bits));                                      // mostly 19 digits
-        values.push_back(static_cast<std::int64_t>(bits % 2000000000000000000) - 1000000000000000000);
-        values.push_back(static_cast<std::int64_t>(bits % 200000001) - 100000000);
-    }
-    return values;
-}
-
-// Dates of whole seconds, made as oleaut32 makes them from their fields (the
-// time taken away from a day before 30 Dec 1899), and any others in range.
-struct DateSample {
-    double value;
-    bool wholeSeconds;
-};
-
-std::vector<DateSample> Dates(std::mt19937_64& random) {
-    constexpr long kFirst = -657434, kLast = 2958465;  // 1 Jan 100, 31 Dec 9999
-    std::vector<DateSample> values;
-    auto whole = [&](long day, int hour, int minute, int second) {
-        double value = static_cast<double>(day);
-        if (day < 0) value = value - hour / 24.0 - minute / 1440.0 - second / 86400.0;
-        else value = value + hour / 24.0 + minute / 1440.0 + second / 86400.0;
-        values.push_back({value, true});
-    };
-    whole(kFirst, 0, 0, 0);
-    whole(kLast, 23, 59, 59);
-    whole(0, 0, 0, 0);
-    whole(0, 12, 0, 0);
-    whole(0, 0, 0, 1);
-    whole(45351, 13, 5, 0);  // 29 Feb 2024
-    whole(-1, 12, 0, 0);
-    for (int i = 0; i < 400; ++i) {
-        const std::uint64_t bits = random();
-        const long day = kFirst + static_cast<long>(bits % (kLast - kFirst + 1));
-        whole(day, 0, 0, 0);
-        whole(day, static_cast<int>((bits >> 24) % 24), static_cast<int>((bits >> 32) % 60),
-              static_cast<int>((bits >> 40) % 60));
-        const double any = kFirst + static_cast<double>(bits >> 11) / 9007199254740992.0 * (kLast - kFirst);
-        values.push_back({any, false});
-    }
-    return values;
-}
+using namespace locale_samples;
 
 // Beyond the largest double, as the largest double's own fifteen digits are:
 // oleaut32 reads such a text as an overflow, and so do the portable rules.

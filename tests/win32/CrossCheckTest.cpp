@@ -7,6 +7,7 @@
 #include "platform/portable/PortableLocale.h"
 #include "platform/win32/Win32Services.h"
 #include "tests/unit/LocaleCases.h"
+#include "tests/unit/LocaleSamples.h"
 #include "tests/win32/Win32TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <utility>
 #include <set>
 #include <sstream>
 
@@ -112,7 +115,9 @@ TEST_P(LocaleTableCrossCheck, PortableLocaleAnswersAsOleaut32) {
             // A form the portable rules show and read, which Wine refuses.
             EXPECT_EQ(w.fails, c.win32Fails) << "oleaut32 against the table";
             EXPECT_EQ(p.fails, c.fails) << "the portable rules against the table";
-            if (!p.fails) EXPECT_EQ(p.number, c.number);
+            if (!p.fails) {
+                EXPECT_EQ(p.number, c.number);
+            }
             continue;
         }
         ExpectSame(p, w);
@@ -120,6 +125,60 @@ TEST_P(LocaleTableCrossCheck, PortableLocaleAnswersAsOleaut32) {
         EXPECT_EQ(w.fails, c.fails) << "oleaut32 against the table";
     }
     EXPECT_GT(rows, 0);
+}
+
+// A conversion's answer, or its failure number.
+template <typename T, typename Call>
+std::pair<std::int32_t, T> Try(Call call) {
+    try {
+        return {0, call()};
+    } catch (const base::Failure& f) {
+        return {f.number, T{}};
+    }
+}
+
+// A seeded sample of every type over its range: each shown as oleaut32
+// shows it, and the shown text read back as oleaut32 reads it, except the
+// date forms the portable rules show and read where Wine refuses them.
+TEST_P(LocaleTableCrossCheck, ShownValuesReadBackAsOleaut32ReadsThem) {
+    const std::uint32_t lcid = GetParam();
+    if (GetUserDefaultLCID() != lcid) GTEST_SKIP() << "Wine's user locale is " << GetUserDefaultLCID();
+    platform::portable::PortableLocale portable(lcid);
+    platform::win32::Win32Locale oleaut;
+    std::mt19937_64 random(lcid);
+    for (const double value : locale_samples::Doubles(random, 40)) {
+        const std::string shown = portable.DoubleToText(value);
+        ASSERT_EQ(shown, oleaut.DoubleToText(value)) << value;
+        const auto p = Try<double>([&] { return portable.TextToDouble(shown); });
+        const auto w = Try<double>([&] { return oleaut.TextToDouble(shown); });
+        ASSERT_EQ(p, w) << shown;
+        const float single = static_cast<float>(value);
+        if (!std::isfinite(single)) continue;
+        const std::string singleShown = portable.SingleToText(single);
+        ASSERT_EQ(singleShown, oleaut.SingleToText(single)) << single;
+        ASSERT_EQ(Try<double>([&] { return portable.TextToDouble(singleShown); }),
+                  Try<double>([&] { return oleaut.TextToDouble(singleShown); }))
+            << singleShown;
+    }
+    for (const std::int64_t value : locale_samples::Currencies(random, 40)) {
+        const std::string shown = portable.CurrencyToText(value);
+        ASSERT_EQ(shown, oleaut.CurrencyToText(value)) << value;
+        ASSERT_EQ(oleaut.TextToCurrency(shown), value) << shown;
+    }
+    int refused = 0;
+    for (const locale_samples::DateSample& date : locale_samples::Dates(random, 40)) {
+        const std::string shown = portable.DateToText(date.value);
+        ASSERT_EQ(shown, oleaut.DateToText(date.value)) << date.value;
+        const auto p = Try<double>([&] { return portable.TextToDate(shown); });
+        const auto w = Try<double>([&] { return oleaut.TextToDate(shown); });
+        ASSERT_EQ(p.first, 0) << shown;
+        if (w.first == base::kTypeMismatch) {
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(p, w) << shown;
+    }
+    if (refused) std::printf("Wine refuses %d of the dates shown in %u, which the portable rules read\n", refused, lcid);
 }
 
 std::vector<std::uint32_t> TableLcids() {
