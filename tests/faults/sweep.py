@@ -35,8 +35,11 @@ import tempfile
 # action, and is taken as that).
 FAILURE = "800706BE"
 
-UNIX_LOCALES = {"1033": "en_US.UTF-8", "0x409": "en_US.UTF-8", "0x0409": "en_US.UTF-8",
-                "1041": "ja_JP.UTF-8", "0x411": "ja_JP.UTF-8", "0x0411": "ja_JP.UTF-8"}
+# The Unix locale that gives a Wine process the user locale LCID, by each
+# spelling of the LCID.
+UNIX_LOCALES = {spelling: unix + ".UTF-8"
+                for lcid, unix in [(1033, "en_US"), (2057, "en_GB"), (1031, "de_DE"), (1036, "fr_FR"), (1041, "ja_JP"), (1028, "zh_TW"), (1042, "ko_KR"), (2052, "zh_CN"), (3076, "zh_HK"), (4100, "zh_SG"), (1049, "ru_RU"), (1040, "it_IT"), (3082, "es_ES"), (1043, "nl_NL"), (1045, "pl_PL"), (1046, "pt_BR"), (1053, "sv_SE"), (1055, "tr_TR"), (1029, "cs_CZ")]
+                for spelling in (str(lcid), "0x%x" % lcid, "0x%04x" % lcid)}
 
 
 def read(path, binary=False):
@@ -92,7 +95,7 @@ class Runner:
                 if word == "--locale":
                     locale = given[i + 1]
             env.update(WINEPREFIX=self.wine, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                       LC_ALL=UNIX_LOCALES.get(locale, "en_US.UTF-8"))
+                       LC_ALL=UNIX_LOCALES.get(locale.lower(), "en_US.UTF-8"))
             command = ["wine", self.program] + args
         else:
             command = [self.program] + args

@@ -45,10 +45,26 @@ SKIPPED=""
 
 # The Unix locale that gives a Wine process the user locale LCID.
 unix_locale() {
-    case $1 in
+    case $(printf %s "$1" | tr "A-FX" "a-fx") in
         1033|0x409|0x0409) echo en_US.UTF-8 ;;
+        2057|0x809|0x0809) echo en_GB.UTF-8 ;;
         1031|0x407|0x0407) echo de_DE.UTF-8 ;;
+        1036|0x40c|0x040c) echo fr_FR.UTF-8 ;;
         1041|0x411|0x0411) echo ja_JP.UTF-8 ;;
+        1028|0x404|0x0404) echo zh_TW.UTF-8 ;;
+        1042|0x412|0x0412) echo ko_KR.UTF-8 ;;
+        2052|0x804|0x0804) echo zh_CN.UTF-8 ;;
+        3076|0xc04|0x0c04) echo zh_HK.UTF-8 ;;
+        4100|0x1004) echo zh_SG.UTF-8 ;;
+        1049|0x419|0x0419) echo ru_RU.UTF-8 ;;
+        1040|0x410|0x0410) echo it_IT.UTF-8 ;;
+        3082|0xc0a|0x0c0a) echo es_ES.UTF-8 ;;
+        1043|0x413|0x0413) echo nl_NL.UTF-8 ;;
+        1045|0x415|0x0415) echo pl_PL.UTF-8 ;;
+        1046|0x416|0x0416) echo pt_BR.UTF-8 ;;
+        1053|0x41d|0x041d) echo sv_SE.UTF-8 ;;
+        1055|0x41f|0x041f) echo tr_TR.UTF-8 ;;
+        1029|0x405|0x0405) echo cs_CZ.UTF-8 ;;
         *) echo "" ;;
     esac
 }
