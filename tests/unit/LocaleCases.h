@@ -3670,6 +3670,26 @@ inline constexpr LocaleCase kLocaleCases[] = {
     {1033, F::kDoubleToText, "1.23456789012345E+15", 1234567890123445.0, 0, 0},
     {1033, F::kDoubleToText, "12345678901234.5", 12345678901234.5, 0, 0},
     {1049, F::kSingleToText, "4803027", 4803026.5, 0, 0},
+    // The forms the portable rules show, read back where Wine refuses them.
+    {1028, F::kTextToDate, "2024/2/29 下午1:05:00", 45351.54513888888, 0, 0, 13},
+    {1028, F::kTextToDate, "上午12:00:00", 0.0, 0, 0, 13},
+    {1028, F::kTextToDate, "下午1:05:00", 0.5451388888888888, 0, 0, 13},
+    {1028, F::kDateToText, "2024/2/29 下午1:05:00", 45351.54513888888, 0, 0},
+    {1042, F::kTextToDate, "2024. 2. 29. PM 1:05:00", 45351.54513888888, 0, 0, 13},
+    {1042, F::kTextToDate, "AM 12:00:00", 0.0, 0, 0, 13},
+    {1042, F::kTextToDate, "2024. 2. 29.", 45351.0, 0, 0, 13},
+    {1042, F::kDateToText, "2024. 2. 29. PM 1:05:00", 45351.54513888888, 0, 0},
+    // The largest double shows as a text beyond it, which overflows.
+    {1033, F::kTextToDouble, "1.79769313486232E+308", 0, 0, 6},
+    // Currency to its last digit and its limits (oleaut32 alone reads these through a double).
+    {1033, F::kTextToCurrency, "123456789012345.6789", 0, 1234567890123456789, 0},
+    {1033, F::kTextToCurrency, "9007199254740.9993", 0, 90071992547409993, 0},
+    {1033, F::kTextToCurrency, "922337203685477.5807", 0, INT64_MAX, 0},
+    {1033, F::kTextToCurrency, "-922337203685477.5808", 0, INT64_MIN, 0},
+    {1033, F::kTextToCurrency, "922337203685477.5808", 0, 0, 6},
+    {1033, F::kTextToCurrency, "$1,234,567,890,123,456.789", 0, 0, 6},
+    {1033, F::kTextToCurrency, "($123,456,789,012,345.6789)", 0, -1234567890123456789, 0},
+    {1031, F::kTextToCurrency, "922.337.203.685.477,5807 €", 0, INT64_MAX, 0},
 };
 
 }  // namespace locale_cases
