@@ -396,6 +396,10 @@ bool IsTie(double value, int significantDigits) {
     std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     int decimals = 53 - exponent2;
     while (mantissa % 2 == 0) mantissa /= 2, --decimals;
+    // The decimal exponent is this estimate or one more: most values are
+    // no tie by far, without formatting them.
+    const int estimate = static_cast<int>(std::floor((exponent2 - 1) * 0.30102999566398120));
+    if (decimals != significantDigits - estimate && decimals != significantDigits - estimate - 1) return false;
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
                                       significantDigits);
