@@ -20,6 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -387,6 +390,39 @@ TEST_P(AttributeRoundTrip, ShownTextsGiveTheirValuesBack) {
             ++at;
         }
         ExpectStore(Expected(document, retyped), typed.document);
+    }
+}
+
+// A few of the symbols are scripted cases too, which both runners run: the
+// same sessions through symhost.exe under Wine. The cases must stay the
+// generated ones; SYMPROPS_UPDATE=1 writes them.
+TEST(AttributeRoundTripSamples, AreGeneratedSymbols) {
+    namespace fs = std::filesystem;
+    const std::pair<std::uint64_t, std::uint32_t> samples[] = {{1, 1033}, {2, 1031}, {3, 1041}};
+    for (const auto& [seed, lcid] : samples) {
+        const fs::path folder = fs::path(SYMPROPS_SOURCE_DIR) / "tests" / "scripts" /
+                                ("attributes-round-trip-" + std::to_string(lcid));
+        SCOPED_TRACE(folder.string());
+        const Json document = Generator(seed).Symbol();
+        const std::string script = "# A generated symbol, opened with every tab shown, then OK with no edit.\n" +
+                                   std::string(kEveryTab) + "click cmdOK\n";
+        const std::string args = "--locale " + std::to_string(lcid) + "\n";
+        if (std::getenv("SYMPROPS_UPDATE")) {
+            fs::create_directories(folder);
+            std::ofstream(folder / "document.sym") << document.dump(2) << "\n";
+            std::ofstream(folder / "script") << script;
+            std::ofstream(folder / "args") << args;
+            continue;
+        }
+        const auto read = [&](const char* name) {
+            std::ifstream in(folder / name);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::ifstream in(folder / "document.sym");
+        ASSERT_TRUE(in) << "the sample is missing";
+        EXPECT_EQ(Json::parse(in), document);
+        EXPECT_EQ(read("script"), script);
+        EXPECT_EQ(read("args"), args);
     }
 }
 
