@@ -91,12 +91,18 @@ void AttributePage::ReadCustomProperties() {
         std::uint32_t tag = 0;
         if (typeText) {
             const Variant value = attribute.Value();
-            if (storedType == vtBool) valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
-            else valueText = ToText(value);
-            // The row keeps what it was read with, its text only showing it.
-            if (storedType != vtBstr) {
-                remembered_.push_back({storedType, storedType == vtBool ? (value.vt != vtNull && ToBool(value) ? -1 : 0) : value.i,
-                                       value.d});
+            std::optional<Variant> kept;  // what the row remembers
+            if (storedType == vtBool) {
+                const bool truth = value.vt != vtNull && ToBool(value);
+                valueText = truth ? boolTextTrue : boolTextFalse;
+                kept = Variant::Bool(truth);
+            } else {
+                valueText = ToText(value);
+                // By the value's own type: a text needs nothing, its text being it.
+                if (value.vt >= vtI2 && value.vt <= vtDate) kept = value;
+            }
+            if (kept) {
+                remembered_.push_back({kept->vt, kept->i, kept->d});
                 tag = static_cast<std::uint32_t>(remembered_.size());
             }
         }

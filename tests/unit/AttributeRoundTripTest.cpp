@@ -304,7 +304,7 @@ Opened Open(std::uint64_t seed, const std::string& locale) {
     return o;
 }
 
-constexpr std::uint64_t kSymbols = 4;
+constexpr std::uint64_t kSymbols = 6;
 
 class AttributeRoundTrip : public testing::TestWithParam<std::uint32_t> {};
 
