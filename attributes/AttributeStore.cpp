@@ -7,6 +7,12 @@
 // attributes opens and applies in linear time, and the host still sees the
 // same removals and additions in the same order.
 //
+// A row the user left as it was read is written back with the value it was
+// read with, never read again from its text: the row remembers it by its
+// tag, which moves with it, and the editor clears the tag when it changes
+// the row. A changed row is read from its text by the same conversion the
+// editor checked it with.
+//
 // The write converts every row before it removes anything, so a value that
 // does not convert costs nothing: the failure is reported and the store and
 // the set stay as they were. Attributes of a type the list cannot write back
@@ -297,8 +303,6 @@ void AttributePage::WriteCustomProperties() {
             indexed = true;
         };
         if (!written.empty() || !unwritten.empty()) indexStore();
-        // Clear the way, so that the rows end up in list order after whatever
-        // the store keeps.
         // A name that also has a row of a type the list cannot write keeps
         // its stored attributes of such types where they are: only those of
         // the five types are removed, each by its own place.
@@ -318,7 +322,9 @@ void AttributePage::WriteCustomProperties() {
                 });
             }
         }
-        // These first, while the names are known for certain.
+        // Clear the way, so that the rows end up in list order after whatever
+        // the store keeps; the places first, while the names are known for
+        // certain.
         for (const auto& [name, slots] : keepOthers)
             for (const std::size_t slot : slots) names.RemoveSlot(store, slot);
         for (const Written& w : written)
@@ -393,8 +399,13 @@ void AttributePage::ApplyPendingDeletions() {
         std::size_t slot;
         std::string name;
     };
+    // Only the names deleted are kept, each with the places of its names.
     std::unordered_map<std::string, std::deque<Slot>> slots;
-    names.ForEach([&](std::size_t slot, const std::string& name) { slots[base::ToLower(name)].push_back({slot, name}); });
+    for (const std::string& deleted : *pendingDeletions) slots.try_emplace(base::ToLower(deleted));
+    names.ForEach([&](std::size_t slot, const std::string& name) {
+        const auto it = slots.find(base::ToLower(name));
+        if (it != slots.end()) it->second.push_back({slot, name});
+    });
     while (!pendingDeletions->empty()) {
         const std::string& deleted = pendingDeletions->back();
         auto it = slots.find(base::ToLower(deleted));
