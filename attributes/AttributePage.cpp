@@ -105,10 +105,15 @@ void AttributePage::ChangeControlState() {
 bool AttributePage::ValidateAttribute(const std::string& valueText, const std::string& typeName) {
     return GuardResult(procedure::Attributes_ValidateAttribute, false, [&] {
         if (typeName == typeNameText) return true;
-        // The same readings the write makes.
-        if (typeName == typeNameNumber || typeName == typeNameCurrency) return platform::Locale().IsNumeric(valueText);
-        if (typeName == typeNameDate) return platform::Locale().IsDate(valueText);
         if (typeName == typeNameBoolean) return valueText == boolTextFalse || valueText == boolTextTrue;
+        // The write's own conversion: what passes here, the write can store.
+        if (typeName == typeNameNumber || typeName == typeNameCurrency || typeName == typeNameDate) {
+            try {
+                return RowValue(valueText, typeName).has_value();
+            } catch (const base::Failure&) {
+                return false;
+            }
+        }
         return false;
     });
 }
@@ -137,6 +142,8 @@ bool AttributePage::FieldsValid() {
 
 void AttributePage::UpdateRow(int row) {
     if (!FieldsValid()) return;
+    // From now on the row stands for what its texts say.
+    lvwCustomProps.SetRowTag(row, 0);
     lvwCustomProps.SetSubItem(row, 2, cboType.Text());
     lvwCustomProps.SetSubItem(row, 1, FieldValueText());
 }

@@ -46,13 +46,6 @@ public:
     // False once a reading of the list failed part-way: the list then does
     // not hold every custom attribute, and writing it back would lose the rest.
     bool readComplete = true;
-    // Stored values that their texts do not bring back exactly, by name:
-    // written back as stored while the row keeps the texts it was read with.
-    struct InexactValue {
-        std::string valueText, typeText;
-        Variant value;
-    };
-    std::unordered_map<std::string, InexactValue> inexactValues;
     // The "SymbolAttr" set's names in its order, as the reading took them
     // and the write has changed them since; nothing while not known.
     struct SetNames {
@@ -69,11 +62,9 @@ public:
     // for a type text that is none of the five. Throws Failure when the
     // text does not convert.
     std::optional<Variant> RowValue(const std::string& valueText, const std::string& typeText);
-    // For a double or a date: what its texts read back as, kept under the
-    // number it returns (0 for none), and the value when they do not bring
-    // it back exactly.
-    std::uint32_t RememberIfInexact(const std::string& name, const Variant& value, const std::string& valueText,
-                                    const std::string& typeText);
+    // What a row left as it was read is written back as: the value it was
+    // read with, as an integer only where one holds it exactly.
+    Variant UnchangedValue(const Variant& stored, const std::string& valueText) const;
 
     // The editor (AttributePage.cpp).
     void ChangeControlState();
@@ -93,16 +84,15 @@ public:
     void lvwCustomProps_KeyDown(int keyCode, int shift);
 
 private:
-    // What the texts of rows read from the store give, by the row's tag
-    // (from 1), in the locale they were read in: a row that keeps its texts
-    // is written without reading them again.
-    struct Reading {
+    // The value each row was read with, by the row's tag (from 1): the tag
+    // moves with the row, and the editor clears it when it changes the row.
+    // Texts need none, their text being the value.
+    struct Remembered {
         int vt;
         std::int64_t i;
         double d;
     };
-    std::vector<Reading> readings_;
-    std::uint32_t readingsLocale_ = 0;
+    std::vector<Remembered> remembered_;
     // The arrow keys that choose a row, and with Alt move it.
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;

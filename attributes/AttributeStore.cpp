@@ -7,6 +7,12 @@
 // attributes opens and applies in linear time, and the host still sees the
 // same removals and additions in the same order.
 //
+// A row the user left as it was read is written back with the value it was
+// read with, never read again from its text: the row remembers it by its
+// tag, which moves with it, and the editor clears the tag when it changes
+// the row. A changed row is read from its text by the same conversion the
+// editor checked it with.
+//
 // The write converts every row before it removes anything, so a value that
 // does not convert costs nothing: the failure is reported and the store and
 // the set stay as they were. Attributes of a type the list cannot write back
@@ -21,8 +27,10 @@
 #include "base/FlatStringMap.h"
 #include "base/Text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,25 +94,34 @@ void AttributePage::ReadCustomProperties() {
         const int storedType = attribute.ValueType();
         const std::string* typeText = TypeTextOf(*this, storedType);
         std::string valueText;
-        std::uint32_t reading = 0;
-        if (storedType == vtBool) {
+        std::uint32_t tag = 0;
+        if (typeText) {
             const Variant value = attribute.Value();
-            valueText = value.vt != vtNull && ToBool(value) ? boolTextTrue : boolTextFalse;
-        } else if (typeText) {
-            const Variant value = attribute.Value();
-            valueText = ToText(value);
-            reading = RememberIfInexact(name, value, valueText, *typeText);
+            std::optional<Variant> kept;  // what the row remembers
+            if (storedType == vtBool) {
+                const bool truth = value.vt != vtNull && ToBool(value);
+                valueText = truth ? boolTextTrue : boolTextFalse;
+                kept = Variant::Bool(truth);
+            } else {
+                valueText = ToText(value);
+                // By the value's own type: a text needs nothing, its text being it.
+                if (value.vt >= vtI2 && value.vt <= vtDate) kept = value;
+            }
+            if (kept) {
+                remembered_.push_back({kept->vt, kept->i, kept->d});
+                tag = static_cast<std::uint32_t>(remembered_.size());
+            }
         }
         // A type outside the five shows no value: the list cannot write it
         // back, and the write leaves it where it is. (The type goes in first
         // only so that the row's sub-items are made at once.)
         if (typeText) lvwCustomProps.SetSubItem(row, 2, *typeText);
         lvwCustomProps.SetSubItem(row, 1, std::move(valueText));
-        if (reading) lvwCustomProps.SetRowTag(row, reading);
+        if (tag) lvwCustomProps.SetRowTag(row, tag);
     };
 
     // What an earlier reading kept no longer holds.
-    readings_.clear();
+    remembered_.clear();
     for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) lvwCustomProps.SetRowTag(r, 0);
     const int rowsBefore = lvwCustomProps.RowCount();
     readComplete = Guard(procedure::Attributes_ReadCustomProperties, [&] {
@@ -168,28 +185,24 @@ void AttributePage::ReadCustomProperties() {
     });
 }
 
-// A double or a date whose text reads back as a slightly different value
-// (the text shows 15 digits, or whole seconds) is remembered, so that a row
-// the user leaves alone is written back with exactly the stored value.
-std::uint32_t AttributePage::RememberIfInexact(const std::string& name, const Variant& value,
-                                             const std::string& valueText, const std::string& typeText) {
-    if (value.vt != vtR8 && value.vt != vtDate) return 0;
-    std::optional<Variant> reread;
-    try {
-        reread = RowValue(valueText, typeText);
-    } catch (const base::Failure&) {
-        return 0;  // the write refuses such a text anyway
+// A whole number the text shows as a 32-bit integer is written as one, as
+// the text would be; any other number is written as the double equal to it
+// (a single widened exactly), so that no digit the text leaves out is lost.
+Variant AttributePage::UnchangedValue(const Variant& stored, const std::string& valueText) const {
+    switch (stored.vt) {
+        case vtI2:
+        case vtI4: return Variant::I4(static_cast<std::int32_t>(stored.i));
+        case vtR4:
+        case vtR8: {
+            const auto whole = CanonicalInt32(valueText);
+            if (whole && stored.d == static_cast<double>(*whole) && !(stored.d == 0 && std::signbit(stored.d)))
+                return Variant::I4(*whole);
+            return Variant::R8(stored.d);
+        }
+        case vtBool: return Variant::Bool(stored.i != 0);
+        case vtBstr: return Variant::Str(valueText);
+        default: return stored;  // a date or an amount, exactly as stored
     }
-    // A text written as another type (5.0 shows as 5, a whole number) is
-    // written as that type.
-    if (reread && reread->vt == value.vt && !(*reread == value))
-        inexactValues.try_emplace(name, InexactValue{valueText, typeText, value});
-    // Kept when it is a number or a date, as it always is unless the type
-    // names are alike (and the write then writes nothing).
-    if (!reread || !reread->s.empty()) return 0;
-    if (readings_.empty()) readingsLocale_ = platform::Locale().UserDefaultLcid();
-    readings_.push_back({reread->vt, reread->i, reread->d});
-    return static_cast<std::uint32_t>(readings_.size());
 }
 
 std::optional<Variant> AttributePage::RowValue(const std::string& valueText, const std::string& typeText) {
@@ -242,8 +255,6 @@ void AttributePage::WriteCustomProperties() {
         std::vector<Written> written;
         std::unordered_set<std::string> unwritten;  // rows of a type the list cannot write
         written.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()));
-        // A row with the texts it was read with gives what they gave then.
-        const bool readingsHold = !readings_.empty() && platform::Locale().UserDefaultLcid() == readingsLocale_;
         for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) {
             const forms::ListView::Row& row = lvwCustomProps.RowAt(r);
             const std::string& name = row.text;
@@ -251,9 +262,10 @@ void AttributePage::WriteCustomProperties() {
             const std::string& typeText = lvwCustomProps.SubItemText(r, 2);
             try {
                 Written w{static_cast<std::uint32_t>(r)};
-                if (readingsHold && row.tag != 0 && row.tag <= readings_.size()) {
-                    const Reading& reading = readings_[row.tag - 1];
-                    w.vt = reading.vt, w.i = reading.i, w.d = reading.d;
+                if (row.tag != 0 && row.tag <= remembered_.size()) {
+                    const Remembered& read = remembered_[row.tag - 1];
+                    const Variant value = UnchangedValue({read.vt, read.i, read.d, {}}, valueText);
+                    w.vt = value.vt, w.i = value.i, w.d = value.d;
                 } else if (std::optional<Variant> value = RowValue(valueText, typeText)) {
                     // A text's value is the row's value text itself.
                     w.vt = value->vt, w.i = value->i, w.d = value->d;
@@ -261,16 +273,6 @@ void AttributePage::WriteCustomProperties() {
                 } else {
                     unwritten.insert(name);
                     continue;
-                }
-                // Only doubles and dates are ever remembered.
-                if ((w.vt == vtR8 || w.vt == vtDate) && !inexactValues.empty()) {
-                    const auto exact = inexactValues.find(name);
-                    if (exact != inexactValues.end() && exact->second.valueText == valueText &&
-                        exact->second.typeText == typeText && exact->second.value.vt == w.vt) {
-                        const Variant& stored = exact->second.value;
-                        w.vt = stored.vt, w.i = stored.i, w.d = stored.d;
-                        w.text = stored.s.empty() ? nullptr : &stored.s;
-                    }
                 }
                 written.push_back(w);
             } catch (const base::Failure& failure) {
@@ -301,10 +303,33 @@ void AttributePage::WriteCustomProperties() {
             indexed = true;
         };
         if (!written.empty() || !unwritten.empty()) indexStore();
+        // A name that also has a row of a type the list cannot write keeps
+        // its stored attributes of such types where they are: only those of
+        // the five types are removed, each by its own place.
+        std::map<std::string, std::vector<std::size_t>> keepOthers;
+        if (!unwritten.empty()) {
+            for (const Written& w : written)
+                if (w.removals > 0 && unwritten.count(nameOf(w))) keepOthers.try_emplace(nameOf(w));
+            if (!keepOthers.empty()) {
+                const std::vector<Ref<Attribute>> items = store.Enumerate();
+                std::size_t position = 0;
+                names.ForEach([&](std::size_t slot, const std::string& name) {
+                    const std::size_t at = position++;
+                    const auto kept = keepOthers.find(name);
+                    if (kept == keepOthers.end()) return;
+                    if (at >= items.size() || !items[at]) base::Raise(base::kObjectNotSet);
+                    if (TypeTextOf(*this, items[at]->ValueType())) kept->second.push_back(slot);
+                });
+            }
+        }
         // Clear the way, so that the rows end up in list order after whatever
-        // the store keeps.
+        // the store keeps; the places first, while the names are known for
+        // certain.
+        for (const auto& [name, slots] : keepOthers)
+            for (const std::size_t slot : slots) names.RemoveSlot(store, slot);
         for (const Written& w : written)
-            for (int n = 0; n < w.removals; ++n) names.Remove(store, nameOf(w), w.entry);
+            if (keepOthers.empty() || !keepOthers.count(nameOf(w)))
+                for (int n = 0; n < w.removals; ++n) names.Remove(store, nameOf(w), w.entry);
         for (const Written& w : written) names.Add(store, nameOf(w), valueOf(w), w.entry);
 
         if (!dialog.hostApplication) return;
@@ -359,7 +384,8 @@ void AttributePage::WriteCustomProperties() {
 }
 
 // Removes, for each name deleted in the editor (the last first), the first
-// attribute of that name, ignoring letter case.
+// attribute of exactly that name, or failing one the first of that name in
+// any letter case: of Width and width, deleting width removes width.
 void AttributePage::ApplyPendingDeletions() {
     if (!pendingDeletions || pendingDeletions->empty()) return;
     if (!dialog.symbolAttributes) base::Raise(base::kObjectNotSet);
@@ -369,13 +395,30 @@ void AttributePage::ApplyPendingDeletions() {
     // Where each name stands, in store order, before anything is removed;
     // the names follow each removal, so a slot stays the attribute's own.
     names.Ensure(store);
-    std::unordered_map<std::string, std::deque<std::size_t>> slots;
-    names.ForEach([&](std::size_t slot, const std::string& name) { slots[base::ToLower(name)].push_back(slot); });
+    struct Slot {
+        std::size_t slot;
+        std::string name;
+    };
+    // Only the names deleted are kept, each with the places of its names.
+    std::unordered_map<std::string, std::deque<Slot>> slots;
+    for (const std::string& deleted : *pendingDeletions) slots.try_emplace(base::ToLower(deleted));
+    names.ForEach([&](std::size_t slot, const std::string& name) {
+        const auto it = slots.find(base::ToLower(name));
+        if (it != slots.end()) it->second.push_back({slot, name});
+    });
     while (!pendingDeletions->empty()) {
-        auto it = slots.find(base::ToLower(pendingDeletions->back()));
+        const std::string& deleted = pendingDeletions->back();
+        auto it = slots.find(base::ToLower(deleted));
         if (it != slots.end() && !it->second.empty()) {
-            names.RemoveSlot(store, it->second.front());
-            it->second.pop_front();
+            std::deque<Slot>& same = it->second;
+            auto match = same.begin();
+            for (auto s = same.begin(); s != same.end(); ++s)
+                if (s->name == deleted) {
+                    match = s;
+                    break;
+                }
+            names.RemoveSlot(store, match->slot);
+            same.erase(match);
         }
         pendingDeletions->pop_back();
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -207,19 +208,22 @@ TEST_F(AttributeTab, WhatEachRowTextIsStoredAs) {
     EXPECT_THROW(page().RowValue("13/13/2000", "Date"), base::Failure);
 }
 
-// A row left as it was read is written as its text read then: in the locale
-// it was read in. Read in another locale, or edited, it is read again.
-TEST_F(AttributeTab, ARowIsWrittenAsItsTextReadsInTheLocaleOfTheWrite) {
+// A row left as it was read is written back with the value it was read
+// with, in whatever locale the write runs. A row the editor changed is
+// converted from its text, in the locale of the write.
+TEST_F(AttributeTab, AnUnchangedRowKeepsItsValueAndAChangedOneReadsItsText) {
+    for (const char* type : {"Text", "Date", "Number", "Yes/No", "Currency"}) page().cboType.AddItem(type);
     const struct {
         const char* label;
         std::uint32_t writeLocale;
-        const char* edited;  // the value text the row is given, or none
+        const char* edited;  // the value text Modify gives the row, or none
         Variant ratio;
     } cases[] = {
         {"as read", 1033, nullptr, Variant::R8(2.5)},
-        {"in another locale", 1031, nullptr, Variant::R8(25)},  // the point groups digits there
-        {"edited", 1033, "7.5", Variant::R8(7.5)},
-        {"given its own text again", 1031, "2.5", Variant::R8(25)},
+        {"in another locale", 1031, nullptr, Variant::R8(2.5)},
+        {"modified", 1033, "7.5", Variant::R8(7.5)},
+        {"modified to its own text", 1033, "2.5", Variant::R8(2.5)},
+        {"modified, then written in another locale", 1031, "2.5", Variant::R8(25)},  // the point groups digits there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -227,14 +231,18 @@ TEST_F(AttributeTab, ARowIsWrittenAsItsTextReadsInTheLocaleOfTheWrite) {
         document.attributes = {{"Ratio", Variant::R8(2.5)}, {"Sum", Variant::R8(0.1 + 0.2)}};
         host::StandIn symbol{std::move(document), counter, log, host::StandInOptions{}};
         page().lvwCustomProps.ClearRows();
-        page().inexactValues.clear();
         dialog->storeNames.Forget();
         dialog->symbolAttributes = symbol.NewAttributeSet();
         dialog->symbolAttributes->AttachDocument(symbol.Application()->ActiveDocument());
         dialog->attributesTabPending = false;
         page().ReadCustomProperties();
         ASSERT_EQ(list().RowCount(), 2);
-        if (c.edited) list().SetSubItem(1, 1, c.edited);
+        if (c.edited) {
+            page().txtAttrName.SetText("Ratio");
+            page().cboType.SetListIndex(2);
+            page().txtValue.SetText(c.edited);
+            page().cmdAttrModify_Click();
+        }
 
         platform::portable::PortableLocale writeLocale{c.writeLocale};
         platform::Current().locale = &writeLocale;
@@ -243,8 +251,43 @@ TEST_F(AttributeTab, ARowIsWrittenAsItsTextReadsInTheLocaleOfTheWrite) {
         const auto& stored = symbol.Document().attributes;
         ASSERT_EQ(stored.size(), 2u);
         EXPECT_EQ(stored[0].value, c.ratio);
-        EXPECT_EQ(stored[1].value, Variant::R8(0.1 + 0.2));  // its text, unchanged, stands for it
+        EXPECT_EQ(stored[1].value, Variant::R8(0.1 + 0.2));  // its text shows 0.3, but it was not changed
     }
+}
+
+// What an unchanged row is written as: an integer where the text shows one
+// and an integer holds the value exactly, otherwise the value as stored
+// (a number as the double equal to it).
+TEST_F(AttributeTab, AnUnchangedRowIsWrittenAsItWasRead) {
+    const struct {
+        Variant stored;
+        Variant written;
+    } cases[] = {
+        {Variant::I2(-32768), Variant::I4(-32768)},
+        {Variant::I4(INT32_MAX), Variant::I4(INT32_MAX)},
+        {Variant::R8(5), Variant::I4(5)},
+        {Variant::R4(5), Variant::I4(5)},
+        {Variant::R8(1.0000000000000002), Variant::R8(1.0000000000000002)},  // shown "1"
+        {Variant::R4(16777216.0f), Variant::R8(16777216.0)},
+        {Variant::R4(0.1f), Variant::R8(static_cast<double>(0.1f))},
+        {Variant::R8(3e9), Variant::R8(3e9)},
+        {Variant::R8(1.7976931348623157e308), Variant::R8(1.7976931348623157e308)},
+        {Variant::R8(4.9e-324), Variant::R8(4.9e-324)},
+        {Variant::Cy(INT64_MAX), Variant::Cy(INT64_MAX)},
+        {Variant::Cy(INT64_MIN), Variant::Cy(INT64_MIN)},
+        {Variant::Date(2958465.999988426), Variant::Date(2958465.999988426)},
+        {Variant::Bool(true), Variant::Bool(true)},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = command::ToText(c.stored);
+        SCOPED_TRACE(shown);
+        const Variant written = page().UnchangedValue(c.stored, shown);
+        EXPECT_EQ(written, c.written);
+    }
+    // Minus zero shows "0" but no integer holds it.
+    const Variant zero = page().UnchangedValue(Variant::R8(-0.0), "0");
+    EXPECT_EQ(zero.vt, command::vtR8);
+    EXPECT_TRUE(std::signbit(zero.d));
 }
 
 }  // namespace
