@@ -212,18 +212,12 @@ private:
     std::size_t total_;
 };
 
-// What the session wrote to standard error, as one line naming the document.
+// What the session wrote to standard error, as one line naming the document
+// (a newline within it is escaped with the other control characters).
 std::string RefusalLine(const std::string& document, std::string message) {
     while (!message.empty() && message.back() == '\n') message.pop_back();
     if (message.empty()) message = "refused";
-    const bool named = message.compare(0, document.size(), document) == 0;
-    std::string line;
-    for (std::size_t at = 0, next; at <= message.size(); at = next + 1) {
-        next = std::min(message.find('\n', at), message.size());
-        if (!line.empty()) line += "; ";
-        line += message.substr(at, next - at);
-    }
-    return named ? line : document + ": " + line;
+    return message.compare(0, document.size(), document) == 0 ? message : document + ": " + message;
 }
 
 // What a document of this size may need in memory while its session runs:
