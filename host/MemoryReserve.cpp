@@ -9,11 +9,14 @@ namespace {
 
 constexpr std::size_t kReserveBytes = std::size_t{64} << 20;
 std::atomic<void*> reserve{nullptr};
+thread_local bool shortOfMemory = false;
 
 void Handler() {
-    // The reserve goes once; later failures until it is refilled throw at once.
+    shortOfMemory = true;
+    // Returning makes the allocation try again, now with the reserve's room.
     if (void* spare = reserve.exchange(nullptr)) {
         std::free(spare);
+        return;
     }
     throw std::bad_alloc();
 }
@@ -21,15 +24,21 @@ void Handler() {
 }  // namespace
 
 void KeepMemoryReserve() {
+    shortOfMemory = false;
     if (!reserve.load()) {
-        void* spare = std::malloc(kReserveBytes);
         // Left untouched: address space given back when freed, and no resident memory.
-        if (spare) {
+        if (void* spare = std::malloc(kReserveBytes)) {
             void* none = nullptr;
             if (!reserve.compare_exchange_strong(none, spare)) std::free(spare);
         }
     }
     std::set_new_handler(Handler);
+}
+
+bool RanShortOfMemory() {
+    const bool was = shortOfMemory;
+    shortOfMemory = false;
+    return was;
 }
 
 std::string OutOfMemory(const std::string& document) {

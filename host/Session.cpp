@@ -51,6 +51,8 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     std::string after;
     try {
         after = SerializeDocument(standIn.Document());
+        // Short of memory in the session or here: what it made cannot be trusted whole.
+        if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         err << OutOfMemory(options.document) << '\n';
         log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", false}});
@@ -102,6 +104,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
         if (!sharedRegistry)
             registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
                                         : std::make_unique<host::FileRegistry>();
+        if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         err << OutOfMemory(options.document) << '\n';
         return 2;

@@ -234,6 +234,10 @@ int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStre
         if (options.script) session::LoadScript(*options.script);  // a bad script stops before the session, as natively
         lock.emplace();
         if (options.registry) host::win32::ImportRegistryFile(*options.registry);
+        if (host::RanShortOfMemory()) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        err << host::OutOfMemory(options.document) << '\n';
+        return 2;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 2;
