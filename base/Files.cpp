@@ -56,6 +56,8 @@ bool IsLink(const std::string& path) {
 // Why a path cannot be opened, a dangling link told from a missing file.
 std::string OpenReason(const std::string& path, int error) {
     if (error == ENOENT && IsLink(path)) return "a link to no file";
+    std::error_code ec;
+    if (fs::is_directory(PathOf(path), ec)) return "a folder";  // Windows refuses to open one at all
     return Reason(error);
 }
 
