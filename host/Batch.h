@@ -37,8 +37,10 @@ std::string EscapeControls(const std::string& text);
 
 // The sessions of a batch, in order: each the options with its own
 // document, and its places in the --out and --log folders. A bad argument
-// (a folder without documents, two documents of one name, an output that is
-// an input, a script that does not parse) throws, and nothing may run.
+// (a folder without documents, one file named twice by any spelling or link,
+// two documents of one name, an output that is an input or an output folder
+// that is a folder of documents, a script that does not parse) throws, and
+// nothing may run.
 std::vector<SessionOptions> PlanBatch(const SessionOptions& options);
 
 // Counts a batch's sessions as they finish, and words what is printed.

@@ -87,7 +87,8 @@ struct DocumentData {
 constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 
 // Throws LoadError for a file that is missing, not a regular file, larger
-// than kMaxDocumentBytes, not JSON, or not of the shape.
+// than kMaxDocumentBytes, not JSON, or not of the shape. The document keeps
+// the stamp of the version read.
 DocumentData LoadDocument(const std::string& path);
 DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages);
 // The same shape back, as text.
