@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace host {
@@ -68,6 +69,12 @@ void FailAt(const std::string& text, SessionOptions& options) {
 // An output that is one of the inputs would be cut before it is read (the
 // log is opened first) or overwritten by something else.
 void CheckPaths(const SessionOptions& o) {
+    // In a batch --log and --out name folders, checked against every
+    // document when the batch is laid out.
+    std::error_code ec;
+    const bool batch = o.documents.size() > 1 ||
+                       (!o.document.empty() && std::filesystem::is_directory(
+                                                   std::filesystem::path(std::u8string(o.document.begin(), o.document.end())), ec));
     struct Named {
         const char* what;
         const std::optional<std::string>& path;
@@ -77,7 +84,7 @@ void CheckPaths(const SessionOptions& o) {
     const Named inputs[] = {{"the document", document}, {"the script", o.script}, {"the registry file", o.registry}};
     const Named outputs[] = {{"--log", o.log}, {"--out", o.out}, {"--registry", o.registry}};
     for (const Named& output : outputs) {
-        if (!output.path) continue;
+        if (!output.path || (batch && &output.path != &o.registry)) continue;
         for (const Named& input : inputs) {
             if (!input.path || &input.path == &output.path) continue;
             if (std::string(output.what) == "--out" && &input.path == &document) continue;  // writing back is its purpose
@@ -86,7 +93,7 @@ void CheckPaths(const SessionOptions& o) {
                                   ": an output may not be one of the inputs");
         }
     }
-    if (o.log && o.out && base::SameFile(*o.log, *o.out))
+    if (!batch && o.log && o.out && base::SameFile(*o.log, *o.out))
         throw BadArgument("--log " + *o.log + " is the --out file: an output may not be written twice");
 }
 

@@ -10,13 +10,16 @@
 // a protocol, report through plain memory, and are the same code on Windows.
 #include "host/Batch.h"
 
+#include "base/Files.h"
 #include "host/FileRegistry.h"
+#include "host/MemoryReserve.h"
 #include "session/Script.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +33,12 @@
 
 #ifdef __linux__
 #include <sched.h>
+#endif
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace host {
@@ -53,7 +62,9 @@ struct BadArgument : std::runtime_error {
 };
 
 // Every document of the command line in its order; a folder gives its own
-// .sym files (not those of its subfolders), by name.
+// .sym entries (not those of its subfolders), by name. An entry that is not
+// a regular file (a dangling link, a loop of links, a pipe, a folder) is
+// kept too: its session refuses it by name, rather than it going unsaid.
 std::vector<std::string> Documents(const std::vector<std::string>& arguments) {
     std::vector<std::string> documents;
     for (const std::string& argument : arguments) {
@@ -64,8 +75,7 @@ std::vector<std::string> Documents(const std::vector<std::string>& arguments) {
         std::vector<std::string> names;
         std::error_code ec;
         for (fs::directory_iterator it(PathOf(argument), ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code kind;
-            if (it->path().extension() == ".sym" && it->is_regular_file(kind)) names.push_back(Utf8Of(it->path().filename()));
+            if (it->path().extension() == ".sym") names.push_back(Utf8Of(it->path().filename()));
         }
         if (ec) throw BadArgument(argument + ": the folder cannot be read (" + ec.message() + ")");
         std::sort(names.begin(), names.end());
@@ -118,8 +128,13 @@ private:
 // before anything runs.
 std::vector<std::string> OutputsIn(const std::string& option, const std::string& path, const std::string& suffix,
                                    const std::vector<std::string>& documents, const std::set<std::string>& inputs,
-                                   Resolver& resolved) {
+                                   const std::set<base::FileIdentity>& inputFolders, Resolver& resolved) {
     const fs::path folder = OutputFolder(option, path);
+    // Whatever is written into a folder of the batch's documents is written
+    // among its inputs.
+    if (const auto identity = base::IdentityOf(Utf8Of(folder)); identity && inputFolders.count(*identity))
+        throw BadArgument(option + " " + path +
+                          ": the folder is an input of the batch (its .sym files are the documents); outputs go to a folder of their own");
     std::map<std::string, std::string> taken;  // file names: compared as text, the folder is one
     std::vector<std::string> outputs;
     for (const std::string& document : documents) {
@@ -197,12 +212,47 @@ private:
     std::size_t total_;
 };
 
-// What the session wrote to standard error, as one line naming the document.
+// What the session wrote to standard error, as one line naming the document
+// (a newline within it is escaped with the other control characters).
 std::string RefusalLine(const std::string& document, std::string message) {
     while (!message.empty() && message.back() == '\n') message.pop_back();
-    std::replace(message.begin(), message.end(), '\n', ' ');
     if (message.empty()) message = "refused";
     return message.compare(0, document.size(), document) == 0 ? message : document + ": " + message;
+}
+
+// What a document of this size may need in memory while its session runs:
+// the text, its tree, the host's copy and the saved text, generously.
+std::uint64_t MemoryNeed(const std::string& document) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(PathOf(document), ec);
+    return (ec ? 0 : std::uint64_t{size} * 12) + (std::uint64_t{8} << 20);
+}
+
+// The memory the batch may fill: three quarters of what is free now (within
+// the process's own limit where one is set); 0 when unknown.
+std::uint64_t FreeMemory() {
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailVirtual) / 4 * 3;
+#else
+    std::uint64_t available = 0;
+    std::ifstream info("/proc/meminfo");
+    for (std::string name; info >> name;) {
+        std::uint64_t kib = 0;
+        info >> kib;
+        if (name == "MemAvailable:") available = kib * 1024;
+        info.ignore(64, '\n');
+    }
+    // A container's limit (cgroup v2), less what it holds already.
+    std::uint64_t limit = 0, used = 0;
+    if (std::ifstream max("/sys/fs/cgroup/memory.max"); max >> limit) {
+        std::ifstream("/sys/fs/cgroup/memory.current") >> used;
+        if (limit > used && (available == 0 || limit - used < available)) available = limit - used;
+    }
+    return available / 4 * 3;
+#endif
 }
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -225,14 +275,32 @@ bool IsBatch(const SessionOptions& options) {
 
 std::vector<SessionOptions> PlanBatch(const SessionOptions& options) {
     const std::vector<std::string> documents = Documents(options.documents);
+    // One file named twice, by another spelling, a link or a hard link, would
+    // run two sessions on it, the second undoing the first.
+    std::map<base::FileIdentity, std::string> files;
+    for (const std::string& document : documents) {
+        const auto identity = base::IdentityOf(document);
+        if (!identity) continue;  // refused by its own session
+        const auto [place, fresh] = files.emplace(*identity, document);
+        if (!fresh)
+            throw BadArgument(place->second + " and " + document + " are one file: a batch names each document once");
+    }
+    if (options.registry)
+        if (const auto identity = base::IdentityOf(*options.registry); identity && files.count(*identity))
+            throw BadArgument("--registry " + *options.registry + " is " + files[*identity] +
+                              ": an output may not be one of the inputs");
+    std::set<base::FileIdentity> inputFolders;
+    for (const std::string& argument : options.documents)
+        if (IsFolder(argument))
+            if (const auto identity = base::IdentityOf(argument)) inputFolders.insert(*identity);
     Resolver resolved;
     std::set<std::string> inputs;  // resolved paths, compared as text
     for (const std::string& document : documents) inputs.insert(Utf8Of(resolved(PathOf(document))));
     if (options.script) inputs.insert(Utf8Of(resolved(PathOf(*options.script))));
     if (options.registry) inputs.insert(Utf8Of(resolved(PathOf(*options.registry))));
     std::vector<std::string> saved, logs;
-    if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, resolved);
-    if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, resolved);
+    if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, inputFolders, resolved);
+    if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, inputFolders, resolved);
     // A script that does not parse fails every session alike: said once.
     if (options.script) session::LoadScript(*options.script);
 
@@ -254,9 +322,32 @@ std::optional<std::string> BatchTally::Finished(const std::string& document, int
     if (status != 0) ++refused_;
     if (outcome.written) ++written_;
     if (outcome.reports > 0) ++reported_;
-    if (status != 0) return RefusalLine(document, problems);
-    if (outcome.reports > 0) return document + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports");
+    if (status != 0) return EscapeControls(RefusalLine(document, problems));
+    if (outcome.reports > 0)
+        return EscapeControls(document + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports"));
     return std::nullopt;
+}
+
+std::string EscapeControls(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            escaped += hex;
+        }
+    }
+    return escaped;
 }
 
 std::string BatchTally::Closing() const {
@@ -272,7 +363,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
         sessions = PlanBatch(options);
         if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry);
     } catch (const std::exception& e) {
-        err << e.what() << '\n';
+        err << EscapeControls(e.what()) << '\n';
         return 2;
     }
 
@@ -290,31 +381,46 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
         if (tally.Done() == sessions.size()) finished.notify_one();
     };
 
+    // Documents in flight are bounded by memory as well as by threads: each
+    // waits until its need fits beside those running (one always runs).
+    const std::uint64_t budget = settings.memoryBudget ? settings.memoryBudget : FreeMemory();
+    std::mutex memoryMutex;
+    std::condition_variable memoryFreed;
+    std::uint64_t inFlight = 0;
+
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         DiscardBuffer nowhere;
         std::ostream discard(&nowhere);
         for (std::size_t i; (i = next++) < sessions.size();) {
             const SessionOptions& one = sessions[i];
+            const std::uint64_t need = budget ? MemoryNeed(one.document) : 0;
+            {
+                std::unique_lock lock(memoryMutex);
+                memoryFreed.wait(lock, [&] { return inFlight == 0 || inFlight + need <= budget; });
+                inFlight += need;
+            }
             SessionOutcome outcome;
             std::ostringstream problems;
             int status = 2;
             try {
-                std::ofstream logFile;
-                if (one.log) {
-                    logFile.open(PathOf(*one.log), std::ios::binary | std::ios::trunc);
-                    if (!logFile) throw std::runtime_error(*one.log + ": cannot be written");
-                }
-                status = RunSession(one, one.log ? static_cast<std::ostream&>(logFile) : discard, problems, &outcome,
-                                    registry.get());
-                if (one.log) {
-                    logFile.close();
-                    if (!logFile && status == 0) throw std::runtime_error(*one.log + ": the session log cannot be written");
-                }
+                // The log is made whole under its name, or not at all.
+                std::optional<base::NewFile> logFile;
+                if (one.log) logFile.emplace(*one.log);
+                status = RunSession(one, logFile ? logFile->Stream() : discard, problems, &outcome, registry.get());
+                if (logFile) logFile->Commit();
+            } catch (const std::bad_alloc&) {
+                problems << OutOfMemory(one.document) << '\n';
+                status = 2;
             } catch (const std::exception& e) {
                 problems << e.what() << '\n';
                 status = 2;
             }
+            {
+                std::lock_guard lock(memoryMutex);
+                inFlight -= need;
+            }
+            memoryFreed.notify_all();
             report(one, status, problems.str(), outcome);
         }
     };

@@ -7,6 +7,7 @@
 #include "host/Session.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <streambuf>
 #include <ostream>
@@ -25,12 +26,21 @@ unsigned UsableCores();
 struct BatchSettings {
     unsigned threads = 0;   // 0: one a usable core
     bool progress = false;  // draw a progress bar on err (a terminal)
+    // The memory the documents in flight may need together (each estimated
+    // from its size); 0: three quarters of what is free when the batch starts.
+    std::uint64_t memoryBudget = 0;
 };
+
+// Control characters (a newline in a file name) as \n, \t, \r or \xHH, so
+// each printed line stays one line.
+std::string EscapeControls(const std::string& text);
 
 // The sessions of a batch, in order: each the options with its own
 // document, and its places in the --out and --log folders. A bad argument
-// (a folder without documents, two documents of one name, an output that is
-// an input, a script that does not parse) throws, and nothing may run.
+// (a folder without documents, one file named twice by any spelling or link,
+// two documents of one name, an output that is an input or an output folder
+// that is a folder of documents, a script that does not parse) throws, and
+// nothing may run.
 std::vector<SessionOptions> PlanBatch(const SessionOptions& options);
 
 // Counts a batch's sessions as they finish, and words what is printed.

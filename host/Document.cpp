@@ -2,6 +2,7 @@
 #include "host/Document.h"
 
 #include "host/DocumentValues.h"
+#include "host/JsonRelease.h"
 #include "base/Files.h"
 
 #include <nlohmann/json.hpp>
@@ -103,16 +104,20 @@ Json DefinitionJson(const SymbolDefinitionData& s) {
 
 DocumentData LoadDocument(const std::string& path) {
     std::string text;
+    std::optional<base::FileStamp> stamp;
     try {
-        text = base::ReadRegularFile(path, kMaxDocumentBytes);
+        text = base::ReadRegularFile(path, kMaxDocumentBytes, &stamp);
     } catch (const base::FileError& e) {
         throw LoadError(e.what());
     }
-    return ParseDocument(text, path);
+    DocumentData document = ParseDocument(text, path);
+    document.stamp = stamp;
+    return document;
 }
 
 std::string SerializeDocument(const DocumentData& d) {
     Json j = ObjectFor(4);
+    try {
     j["attributes"] = AttributesJson(d.attributes);
     j["symbolDefinition"] = d.symbolDefinition ? DefinitionJson(*d.symbolDefinition) : Json();
     if (d.dimensions) {
@@ -143,10 +148,18 @@ std::string SerializeDocument(const DocumentData& d) {
     // Texts the dialog made from lone surrogates are not valid UTF-8; they
     // are replaced rather than failing the save.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    } catch (const std::bad_alloc&) {
+        ReleaseWithoutAllocating(j);
+        throw;
+    }
 }
 
 void SaveDocument(const DocumentData& document, const std::string& path) { SaveDocumentText(SerializeDocument(document), path); }
 
-void SaveDocumentText(const std::string& text, const std::string& path) { base::ReplaceFileContent(path, text); }
+void SaveDocumentText(const std::string& text, const std::string& path, const std::optional<base::FileStamp>& read) {
+    base::ReplaceFileContent(path, text, read);
+}
+
+void SaveDocumentCopy(const std::string& text, const std::string& path) { base::WriteNewFile(path, text); }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The stand-in host's symbol document, as stored in its JSON file.
 #pragma once
 
+#include "base/Files.h"
 #include "command/Variant.h"
 
 #include <cstddef>
@@ -75,6 +76,7 @@ struct VariableData {
 
 struct DocumentData {
     std::string fileName;  // the path it was loaded from: DocumentFileName
+    std::optional<base::FileStamp> stamp = {};  // the version of the file read, checked again before it is replaced
     std::vector<StoredAttribute> attributes;
     std::optional<SymbolDefinitionData> symbolDefinition;
     std::optional<std::vector<DimensionData>> dimensions;
@@ -85,15 +87,21 @@ struct DocumentData {
 constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 
 // Throws LoadError for a file that is missing, not a regular file, larger
-// than kMaxDocumentBytes, not JSON, or not of the shape.
+// than kMaxDocumentBytes, not JSON, or not of the shape. The document keeps
+// the stamp of the version read.
 DocumentData LoadDocument(const std::string& path);
 DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages);
 // The same shape back, as text.
 std::string SerializeDocument(const DocumentData& document);
 // Replaces the file with base::ReplaceFileContent, so it is never left
-// half-written. Throws base::FileError naming the file.
+// half-written; given the stamp of the version read, a file saved by
+// someone else meanwhile is refused. Throws base::FileError naming the file.
 void SaveDocument(const DocumentData& document, const std::string& path);
 // The same, for a document already made text by SerializeDocument.
-void SaveDocumentText(const std::string& text, const std::string& path);
+void SaveDocumentText(const std::string& text, const std::string& path,
+                      const std::optional<base::FileStamp>& read = std::nullopt);
+// Writes a copy of the document elsewhere (--out) as a new file, renamed
+// into place whole; never through a link, a pipe or a device.
+void SaveDocumentCopy(const std::string& text, const std::string& path);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "host/Document.h"
 
 #include "host/DocumentValues.h"
+#include "host/JsonRelease.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,17 +55,39 @@ public:
         key_ = std::move(k);
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
         syntaxError = true;
         errorAt = position;
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: what" -> "what"
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: what" -> "what";
+        // the library's names for its exceptions are no part of the message.
         std::string what = e.what();
+        if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+            what = what.substr(what.find("] ") + 2);
         const std::size_t colon = what.find(": ");
-        error = colon == std::string::npos ? what : what.substr(colon + 2);
+        if (what.rfind("parse error", 0) == 0 && colon != std::string::npos) what = what.substr(colon + 2);
+        if (what.rfind("number overflow", 0) == 0) {
+            // Pointed at the number's first character.
+            errorAt = position >= token.size() ? position - token.size() + 1 : position;
+            error = "a number too large to be stored ('" + Shortened(token) + "')";
+            return false;
+        }
+        // A token quoted in full could be the whole file.
+        const std::size_t quoted = what.find("'" + token + "'");
+        if (quoted != std::string::npos && !token.empty())
+            what.replace(quoted + 1, token.size(), Shortened(token));
+        error = what;
         return false;
     }
 
 private:
+    // A text quoted from the file, cut to a readable length (on a character boundary).
+    static std::string Shortened(const std::string& text) {
+        constexpr std::size_t kShown = 40;
+        if (text.size() <= kShown + 20) return text;
+        std::size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+    }
     struct Frame {
         Json* json;
         std::string name;  // "[3]" in an array, the member's name in an object
@@ -396,15 +419,21 @@ private:
 
 DocumentData ParseDocument(const std::string& text, const std::string& nameForMessages) {
     Builder builder;
-    Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true, false);
-    if (!builder.error.empty()) {
-        if (builder.syntaxError)
-            throw LoadError(nameForMessages + ":" + Place(text, builder.errorAt) + ": " + builder.error);
-        throw LoadError(nameForMessages + ": " + builder.error);
+    try {
+        Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true, false);
+        if (!builder.error.empty()) {
+            if (builder.syntaxError)
+                throw LoadError(nameForMessages + ":" + Place(text, builder.errorAt) + ": " + builder.error);
+            throw LoadError(nameForMessages + ": " + builder.error);
+        }
+        DocumentData document = Reader(nameForMessages).Document(builder.root);
+        document.fileName = nameForMessages;
+        return document;
+    } catch (const std::bad_alloc&) {
+        // The tree is taken apart here, not by its destructor in the unwinding.
+        ReleaseWithoutAllocating(builder.root);
+        throw;
     }
-    DocumentData document = Reader(nameForMessages).Document(builder.root);
-    document.fileName = nameForMessages;
-    return document;
 }
 
 }  // namespace host

@@ -10,7 +10,9 @@
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
+#include "base/Files.h"
 #include "base/Text.h"
+#include "host/MemoryReserve.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,7 +48,16 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     int status = 0;
     bool written = false;
     // Made once: compared with the text before, and saved as it is.
-    const std::string after = SerializeDocument(standIn.Document());
+    std::string after;
+    try {
+        after = SerializeDocument(standIn.Document());
+        // Short of memory in the session or here: what it made cannot be trusted whole.
+        if (RanShortOfMemory()) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        err << OutOfMemory(options.document) << '\n';
+        log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", false}});
+        return 2;
+    }
     const bool changed = after != before;
     // A failed Apply, or a symbol not read completely, would be saved
     // half-done: the user's file keeps its content.
@@ -55,8 +66,16 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
                    {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}});
     if (changed && mayBeSaved) {
         try {
-            SaveDocumentText(after, options.out.value_or(options.document));
+            // A copy elsewhere is a new file; the document itself is replaced
+            // only while it is still the version the session read.
+            if (options.out && !base::SameFile(*options.out, options.document))
+                SaveDocumentCopy(after, *options.out);
+            else
+                SaveDocumentText(after, options.document, standIn.Document().stamp);
             written = true;
+        } catch (const std::bad_alloc&) {
+            err << OutOfMemory(options.out.value_or(options.document)) << '\n';
+            status = 2;
         } catch (const std::exception& e) {
             err << e.what() << '\n';
             status = 2;
@@ -71,8 +90,10 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     return status;
 }
 
-int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
-               platform::RegistryApi* sharedRegistry) {
+namespace {
+
+int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
+                   platform::RegistryApi* sharedRegistry) {
     DocumentData document;
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
@@ -83,6 +104,10 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         if (!sharedRegistry)
             registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
                                         : std::make_unique<host::FileRegistry>();
+        if (RanShortOfMemory()) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        err << OutOfMemory(options.document) << '\n';
+        return 2;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 2;
@@ -151,6 +176,21 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
         status = 2;
     }
     return status;
+}
+
+}  // namespace
+
+int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
+               platform::RegistryApi* sharedRegistry) {
+    KeepMemoryReserve();
+    try {
+        return RunSessionOnce(options, logStream, err, outcome, sharedRegistry);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out, this document is refused and the process goes on.
+        err << OutOfMemory(options.document) << '\n';
+        KeepMemoryReserve();
+        return 2;
+    }
 }
 
 }  // namespace host

@@ -22,6 +22,7 @@
 #include "host/Batch.h"
 #include "base/Files.h"
 #include "host/Document.h"
+#include "host/MemoryReserve.h"
 #include "session/Script.h"
 #include "session/SessionLog.h"
 #include "host/StandIn.h"
@@ -224,8 +225,8 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
 
 }
 
-int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err,
-                  host::SessionOutcome* outcome = nullptr) {
+int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err,
+                      host::SessionOutcome* outcome) {
     host::DocumentData document;
     std::optional<SessionLock> lock;
     try {
@@ -233,6 +234,10 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
         if (options.script) session::LoadScript(*options.script);  // a bad script stops before the session, as natively
         lock.emplace();
         if (options.registry) host::win32::ImportRegistryFile(*options.registry);
+        if (host::RanShortOfMemory()) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        err << host::OutOfMemory(options.document) << '\n';
+        return 2;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return 2;
@@ -273,6 +278,18 @@ int RunComSession(const host::SessionOptions& options, std::ostream& logStream, 
     return status;
 }
 
+int RunComSession(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err,
+                  host::SessionOutcome* outcome = nullptr) {
+    host::KeepMemoryReserve();
+    try {
+        return RunComSessionOnce(options, logStream, err, outcome);
+    } catch (const std::bad_alloc&) {
+        err << host::OutOfMemory(options.document) << '\n';
+        host::KeepMemoryReserve();
+        return 2;
+    }
+}
+
 // Several documents, or a folder: the native batch's plan, lines and count,
 // one COM session after another in this process (sessions in one prefix
 // take turns at its registry anyway).
@@ -281,7 +298,7 @@ int RunComBatch(const host::SessionOptions& options) {
     try {
         sessions = host::PlanBatch(options);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << host::EscapeControls(e.what()) << '\n';
         return 2;
     }
     host::BatchTally tally;
@@ -291,17 +308,18 @@ int RunComBatch(const host::SessionOptions& options) {
         std::ostringstream problems;
         host::SessionOutcome outcome;
         int status = 2;
-        std::ofstream logFile;
-        if (one.log) logFile.open(std::filesystem::path(Wide(*one.log)), std::ios::binary | std::ios::trunc);
-        if (one.log && !logFile) {
-            problems << *one.log << ": cannot be written\n";
-        } else {
-            status = RunComSession(one, one.log ? static_cast<std::ostream&>(logFile) : discard, problems, &outcome);
-            if (one.log) logFile.close();
-            if (one.log && !logFile && status == 0) {
-                problems << *one.log << ": the session log cannot be written\n";
-                status = 2;
-            }
+        try {
+            // The log is made whole under its name, or not at all.
+            std::optional<base::NewFile> logFile;
+            if (one.log) logFile.emplace(*one.log);
+            status = RunComSession(one, logFile ? logFile->Stream() : discard, problems, &outcome);
+            if (logFile) logFile->Commit();
+        } catch (const std::bad_alloc&) {
+            problems << host::OutOfMemory(one.document) << '\n';
+            status = 2;
+        } catch (const std::exception& e) {
+            problems << e.what() << '\n';
+            status = 2;
         }
         if (const auto line = tally.Finished(one.document, status, problems.str(), outcome)) std::cout << *line << '\n' << std::flush;
     }
@@ -319,21 +337,28 @@ int wmain(int argc, wchar_t** argv) {
     if (!options) return status;
     if (host::IsBatch(*options)) return RunComBatch(*options);
 
-    std::ofstream logFile;
-    if (options->log) {
-        logFile.open(std::filesystem::path(Wide(*options->log)), std::ios::binary | std::ios::trunc);
-        if (!logFile) {
-            std::cerr << *options->log << ": cannot be written\n";
-            return 2;
-        }
+    // The log is made whole under its name, or not at all; a name that is a
+    // link, a pipe or a device is refused before the session.
+    std::optional<base::NewFile> logFile;
+    try {
+        if (options->log) logFile.emplace(*options->log);
+    } catch (const base::FileError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
     }
-    std::ostream& log = options->log ? static_cast<std::ostream&>(logFile) : std::cout;
+    std::ostream& log = logFile ? logFile->Stream() : std::cout;
     if (!options->log) std::cout.setf(std::ios::unitbuf);
     status = RunComSession(*options, log, std::cerr);
     // A log that cannot be written to its end (a full disk) is a failure.
-    if (options->log) logFile.close();
-    if (status == 0 && (options->log ? !logFile : !std::cout.flush())) {
-        std::cerr << options->log.value_or("standard output") << ": the session log cannot be written\n";
+    if (logFile) {
+        try {
+            logFile->Commit();
+        } catch (const base::FileError& e) {
+            if (status == 0) std::cerr << e.what() << '\n';
+            status = 2;
+        }
+    } else if (status == 0 && !std::cout.flush()) {
+        std::cerr << "standard output: the session log cannot be written\n";
         status = 2;
     }
     return status;

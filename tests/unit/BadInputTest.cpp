@@ -69,8 +69,11 @@ struct Case {
     std::function<void(const Work&)> setup;
     int status;
     std::string message;  // on standard error
-    std::string logHas = {};
+    std::string logHas = {};  // on standard output: the log, or a batch's lines
 };
+
+// A file beside the document that a planted link points at: it must keep this.
+constexpr const char* kVictim = "victim's own";
 
 std::vector<Case> Cases() {
     auto script = [](std::string text) { return [text](const Work& w) { Write(w.script(), text); }; };
@@ -165,8 +168,98 @@ std::vector<Case> Cases() {
         {"out-names-the-registry", "{doc} --registry {registry} --out {registry}", registry("{}"), 2, "is the registry file"},
         {"registry-names-the-script", "{doc} --script {script} --registry {script}", script("click cmdOK\n"), 2,
          "is the script"},
-        {"log-cannot-be-written", "{doc} --script {script} --log /dev/full", script("dump\nclick cmdCancel\n"), 2,
-         "/dev/full: the session log cannot be written"},
+        {"log-is-a-device", "{doc} --script {script} --log /dev/full", script("dump\nclick cmdCancel\n"), 2,
+         "/dev/full: cannot be written (not a regular file)"},
+        {"log-is-a-fifo", "{doc} --script {script} --log {dir}/fifo.log",
+         [](const Work& w) {
+             Write(w.script(), "click cmdCancel\n");
+             ::mkfifo((w.dir / "fifo.log").c_str(), 0600);
+         },
+         2, "fifo.log: cannot be written (not a regular file)"},
+        {"log-is-a-planted-link", "{doc} --script {script} --log {dir}/planted.log",
+         [](const Work& w) {
+             Write(w.script(), "click cmdCancel\n");
+             fs::create_symlink(w.dir / "victim", w.dir / "planted.log");
+         },
+         2, "planted.log: cannot be written (a link; an output is never written through one)"},
+        {"out-is-a-planted-link", "{doc} --script {script} --registry {registry} --out {dir}/planted.sym",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::create_symlink(w.dir / "victim", w.dir / "planted.sym");
+         },
+         2, "planted.sym: cannot be written (a link; an output is never written through one)", "\"written\":false"},
+        {"out-is-a-fifo", "{doc} --script {script} --registry {registry} --out {dir}/fifo.sym",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             ::mkfifo((w.dir / "fifo.sym").c_str(), 0600);
+         },
+         2, "fifo.sym: cannot be written (not a regular file)", "\"written\":false"},
+        // outputs of a batch: its lines on standard output
+        {"batch-out-folder-holds-a-planted-link", "{doc} {dir}/b.sym --script {script} --registry {registry} --out {dir}/saved",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             Write(w.dir / "b.sym", kDocument);
+             fs::create_directories(w.dir / "saved");
+             fs::create_symlink(w.dir / "victim", w.dir / "saved" / "doc.sym");
+         },
+         2, "", "saved/doc.sym: cannot be written (a link; an output is never written through one)"},
+        {"batch-out-folder-holds-a-fifo", "{doc} {dir}/b.sym --script {script} --registry {registry} --out {dir}/saved",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             Write(w.dir / "b.sym", kDocument);
+             fs::create_directories(w.dir / "saved");
+             ::mkfifo((w.dir / "saved" / "doc.sym").c_str(), 0600);
+         },
+         2, "", "saved/doc.sym: cannot be written (not a regular file)"},
+        {"batch-log-folder-holds-a-planted-link", "{doc} {dir}/b.sym --script {script} --registry {registry} --out {dir}/saved --log {dir}/logs",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             Write(w.dir / "b.sym", kDocument);
+             fs::create_directories(w.dir / "logs");
+             fs::create_symlink(w.dir / "victim", w.dir / "logs" / "doc.sym.log");
+         },
+         2, "", "logs/doc.sym.log: cannot be written (a link; an output is never written through one)"},
+        {"batch-log-folder-holds-a-fifo", "{doc} {dir}/b.sym --script {script} --registry {registry} --out {dir}/saved --log {dir}/logs",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             Write(w.dir / "b.sym", kDocument);
+             fs::create_directories(w.dir / "logs");
+             ::mkfifo((w.dir / "logs" / "doc.sym.log").c_str(), 0600);
+         },
+         2, "", "logs/doc.sym.log: cannot be written (not a regular file)"},
+        {"batch-log-in-the-folder-of-documents", "{dir}/in --script {script} --registry {registry} --out {dir}/in/sub --log {dir}/in",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::create_directories(w.dir / "in");
+             Write(w.dir / "in" / "a.sym", kDocument);
+         },
+         2, "/in: the folder is an input of the batch (its .sym files are the documents)"},
+        // one file named twice in a batch, which the second session would undo
+        {"batch-names-a-document-twice", "{doc} {dir}/./doc.sym --script {script} --registry {registry}", script(kChangingScript), 2,
+         "doc.sym are one file: a batch names each document once"},
+        {"batch-names-a-document-and-its-link", "{doc} {dir}/link.sym --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::create_symlink(w.document(), w.dir / "link.sym");
+         },
+         2, "link.sym are one file"},
+        {"batch-names-a-document-and-its-hard-link", "{doc} {dir}/hard.sym --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::create_hard_link(w.document(), w.dir / "hard.sym");
+         },
+         2, "hard.sym are one file"},
+        {"document-with-a-hard-link", "{doc} --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.script(), kChangingScript);
+             fs::create_hard_link(w.document(), w.dir / "hard.sym");
+         },
+         2, "doc.sym: cannot be written (the file has 2 names (hard links)", "\"written\":false"},
+        {"document-number-overflow", "{doc} --registry {registry}",
+         [](const Work& w) {
+             Write(w.document(), R"({"attributes": [{"name": "N", "type": 5, "value": 1)" + std::string(100000, '0') + "}]}");
+         },
+         2, "doc.sym:1:51: a number too large to be stored ('1000000000000000000000000000000000000000... (100001 bytes)')"},
         {"out-not-a-regular-file", "{doc} --script {script} --registry {registry} --out /dev/null", script(kChangingScript), 2,
          "/dev/null: cannot be written (not a regular file)", "\"written\":false"},
         {"document-read-only", "{doc} --script {script} --registry {registry}",
@@ -199,6 +292,7 @@ TEST_P(BadInput, IsToldAndLosesNothing) {
     fs::remove_all(w.dir);
     fs::create_directories(w.dir);
     Write(w.document(), kDocument);
+    Write(w.dir / "victim", kVictim);
     c.setup(w);
     const std::string before = Read(w.document());
 
@@ -218,6 +312,10 @@ TEST_P(BadInput, IsToldAndLosesNothing) {
         EXPECT_NE(out.find(c.logHas), std::string::npos) << out;
     }
     EXPECT_EQ(Read(w.document()), before) << "the document changed";
+    EXPECT_EQ(Read(w.dir / "victim"), kVictim) << "written through a planted link";
+    // A message never quotes a whole file, nor names the JSON library's exceptions.
+    EXPECT_LT(err.size(), 2000u);
+    EXPECT_EQ(err.find("json.exception"), std::string::npos) << err;
     fs::permissions(w.dir, fs::perms::all);
     fs::remove_all(w.dir);
 }

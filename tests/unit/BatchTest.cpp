@@ -2,6 +2,9 @@
 // a document in parallel; a refused document stops none of the others.
 #include "host/Arguments.h"
 #include "host/Batch.h"
+#include "host/Document.h"
+#include "host/StandIn.h"
+#include "session/SessionLog.h"
 #include "tests/support/CaseCheck.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,7 +40,7 @@ protected:
         std::string count;               // the last line
         std::string err;
     };
-    Result Run(std::vector<std::string> args, unsigned threads = 4) {
+    Result Run(std::vector<std::string> args, unsigned threads = 4, std::uint64_t memoryBudget = 0) {
         args.insert(args.begin(), "run");
         std::ostringstream out, err;
         int status = 0;
@@ -45,7 +49,7 @@ protected:
         if (!options) return {status, {}, {}, err.str()};
         EXPECT_TRUE(host::IsBatch(*options));
         Result result;
-        result.status = host::RunBatch(*options, out, err, {threads, false});
+        result.status = host::RunBatch(*options, out, err, {threads, false, memoryBudget});
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
         if (!result.lines.empty()) {
@@ -158,6 +162,57 @@ TEST_F(Batch, RefusesABatchThatWouldOverwriteAnInputOrWriteOneFileTwice) {
     }
     EXPECT_EQ(casecheck::ReadFile(library_ / "a.sym"), casecheck::ReadFile(kExamples / "Door.sym"));
     EXPECT_FALSE(fs::exists(work_ / "o" / "a.sym"));
+}
+
+// Entries of a folder that are not documents are each a refused line, and a
+// name with control characters stays on its line.
+TEST_F(Batch, EveryEntryOfAFolderIsRunOrRefusedByNameOnOneLine) {
+    fs::remove(library_ / "broken.sym");
+    fs::create_symlink(library_ / "missing.sym.txt", library_ / "dangling.sym");
+    fs::create_symlink(library_ / "loop2.sym", library_ / "loop1.sym");
+    fs::create_symlink(library_ / "loop1.sym", library_ / "loop2.sym");
+    ::mkfifo((library_ / "fifo.sym").c_str(), 0600);
+    fs::create_directory(library_ / "folder.sym");
+    std::ofstream(library_ / "new\nline.sym") << kMalformed;
+    // As many documents in flight as memory allows: here never more than one.
+    const Result r = Run({library_.string(), "--script", script_}, 4, 1);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.count, "9 documents: 3 ran (3 written, 0 with reports), 6 refused");
+    const std::string at = library_.string() + "/";
+    const std::vector<std::string> expected = {
+        at + "dangling.sym: cannot be read (a link to no file)",
+        at + "fifo.sym: cannot be read (not a regular file)",
+        at + "folder.sym: cannot be read (a folder)",
+        at + "loop1.sym: cannot be read (a loop of links)",
+        at + "loop2.sym: cannot be read (a loop of links)",
+        at + "new\\nline.sym:2:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal",
+    };
+    EXPECT_EQ(r.lines, expected);
+    const auto [document, log] = Alone({"--script", script_});
+    for (const char* name : {"a.sym", "b.sym", "c.sym"}) EXPECT_EQ(casecheck::ReadFile(library_ / name), document) << name;
+}
+
+// A save made by another program while the session ran is not lost: that
+// session's save is refused, and the file keeps the other save.
+TEST_F(Batch, ASaveMadeMeanwhileIsKeptAndTheSessionsSaveRefused) {
+    const fs::path path = library_ / "a.sym";
+    host::DocumentData read = host::LoadDocument(path.string());
+    ASSERT_TRUE(read.stamp);
+    std::ostringstream logText, err;
+    session::SessionLog log(&logText);
+    host::CallCounter counter;
+    host::StandIn standIn(read, counter, log, {});
+    std::ofstream(path, std::ios::trunc) << "{\"attributes\": []}\n";  // the other program's save
+    host::SessionOptions options;
+    options.document = path.string();
+    host::SessionOutcome outcome;
+    // Any earlier text: the session changed the document.
+    EXPECT_EQ(host::FinishSession(options, "{}", standIn, counter, true, log, err, &outcome), 2);
+    EXPECT_EQ(err.str(), path.string() + ": cannot be written (it changed after it was read, so another save would be "
+                                          "lost; it keeps the other save)\n");
+    EXPECT_FALSE(outcome.written);
+    EXPECT_NE(logText.str().find("\"written\":false"), std::string::npos) << logText.str();
+    EXPECT_EQ(casecheck::ReadFile(path), "{\"attributes\": []}\n");
 }
 
 }  // namespace
