@@ -32,6 +32,7 @@ constexpr std::int32_t kActionStored = 1;
 constexpr std::int32_t kActionCleared = 0;
 constexpr std::int32_t kCustomActionFlag = 1;
 
+constexpr int kMaxEntries = std::numeric_limits<std::int16_t>::max();
 constexpr int kNameColumn = 1;
 constexpr int kProgIdColumn = 2;
 
@@ -113,13 +114,9 @@ StandardActionsPage::StandardActionsPage(const PageContext& context) : PageBase(
 void StandardActionsPage::PopulateStandardActions() {
     propertyChangeUnread = doubleClickUnread = true;
     Guard(procedure::PopulateStandardActions, [&] {
-        Ref<SymbolDefinition> definition;
-        try {
-            definition = dialog.CurrentSymbolDefinition();
-        } catch (const base::Failure& failure) {
-            if (!IsEFail(failure)) throw;
-            return;  // nothing can be read; both actions stay as stored
-        }
+        // Any failure to reach the definition is reported, and both actions
+        // stay as stored.
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         if (!definition) {
             propertyChangeUnread = doubleClickUnread = false;  // nothing is stored
             return;
@@ -228,7 +225,18 @@ void CustomActionsPage::CreateCustomActions() {
         if (!list) return;
         // Rebuilding from a grid that lacks some stored entries would drop them.
         if (!listRead) {
-            ReportOwnFailure(procedure::CreateCustomActions, Res(IDS_MSG_CUSTOM_ACTIONS_UNREAD));
+            dialog.KeepAsStored(procedure::CreateCustomActions, Res(IDS_MSG_CUSTOM_ACTIONS_UNREAD));
+            return;
+        }
+        // Entries are counted in 16 bits: a longer list (stored or in the
+        // grid) cannot be rebuilt, and stays as stored. Said once a session.
+        const int storedCount = list->Count();
+        if (storedCount > kMaxEntries || mfgCustomActions.Rows() - 1 > kMaxEntries) {
+            if (!tooLongReported)
+                dialog.KeepAsStored(procedure::CreateCustomActions,
+                                    "There are more than 32767 custom actions, more than can be written back, so they "
+                                    "are left as stored.");
+            tooLongReported = true;
             return;
         }
         const std::int16_t lastRow = Int16(mfgCustomActions.Rows() - 1);
@@ -239,7 +247,7 @@ void CustomActionsPage::CreateCustomActions() {
         // too, and emptying the list needs no reading.
         std::optional<std::vector<StoredAction>> known;
         known.swap(storedList);
-        const std::int16_t count = Int16(list->Count());
+        const std::int16_t count = Int16(storedCount);
         if (known && (known->size() != static_cast<std::size_t>(count) || !NamesDiffer(*known))) known.reset();
         std::vector<StoredAction> stored;
         if (known) {

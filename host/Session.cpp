@@ -18,6 +18,13 @@
 #include <memory>
 
 namespace host {
+
+using DialogChoice = command::DefineSymBehavior::SaveChoice;
+static_assert(static_cast<int>(SaveChoice::Current) == static_cast<int>(DialogChoice::Current) &&
+              static_cast<int>(SaveChoice::LastCompletedApply) == static_cast<int>(DialogChoice::LastCompletedApply) &&
+              static_cast<int>(SaveChoice::AsRead) == static_cast<int>(DialogChoice::AsRead) &&
+              static_cast<int>(SaveChoice::Nothing) == static_cast<int>(DialogChoice::Nothing));
+
 namespace {
 
 constexpr std::int64_t kMainWindow = 0x10010;
@@ -41,19 +48,29 @@ struct SessionWiring {
 }  // namespace
 
 int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
-                  const CallCounter& counter, bool mayBeSaved, session::SessionLog& log, std::ostream& err,
+                  const CallCounter& counter, const SaveState& save, session::SessionLog& log, std::ostream& err,
                   SessionOutcome* outcome) {
     int status = 0;
     bool written = false;
+    // Never a half-applied document: after an Apply that did not complete,
+    // the state its start was given; after a reading that failed, nothing.
+    const DocumentData* saved = nullptr;
+    if (save.choice == SaveChoice::Current) saved = &standIn.Document();
+    else if (save.choice != SaveChoice::Nothing && save.kept) saved = &*save.kept;
     // Made once: compared with the text before, and saved as it is.
-    const std::string after = SerializeDocument(standIn.Document());
+    const std::string after = saved ? SerializeDocument(*saved) : before;
     const bool changed = after != before;
-    // A failed Apply, or a symbol not read completely, would be saved
-    // half-done: the user's file keeps its content.
-    if (changed && !mayBeSaved)
-        log.Write({{"event", "notSaved"},
-                   {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}});
-    if (changed && mayBeSaved) {
+    if (save.choice != SaveChoice::Current && SerializeDocument(standIn.Document()) != after) {
+        const bool applied = save.choice == SaveChoice::LastCompletedApply;
+        const char* reason =
+            save.choice == SaveChoice::Nothing
+                ? "the symbol was not read completely; the document keeps its content"
+                : applied ? "the last Apply did not complete; the document is saved as the last completed Apply left it"
+                          : "the last Apply did not complete, nor did one before it; the document is saved as it was "
+                            "read, without the parameters whose target is gone";
+        log.Write({{"event", "notSaved"}, {"kept", applied ? "lastCompletedApply" : "asRead"}, {"reason", reason}});
+    }
+    if (changed) {
         try {
             SaveDocumentText(after, options.out.value_or(options.document));
             written = true;
@@ -111,11 +128,19 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
-    bool mayBeSaved = false;
+    SaveState save;
+    // Keeping the document is the runner's work, not the command's.
+    std::chrono::steady_clock::duration keeping{};
     const auto commandStart = std::chrono::steady_clock::now();
     {
         SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
+        if (command::DefineSymBehavior* dialog = instance->Dialog())
+            dialog->keepDocument = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                save.kept = standIn.Document();
+                keeping += std::chrono::steady_clock::now() - start;
+            };
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
         instance->Command_Initialize(basic);
@@ -125,11 +150,13 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
             raiser->RaiseDeactivate();
         }
         raiser->RaiseTerminate();
-        mayBeSaved = instance->Dialog() && instance->Dialog()->DocumentMayBeSaved();
+        if (command::DefineSymBehavior* dialog = instance->Dialog())
+            save.choice = static_cast<SaveChoice>(dialog->WhatMayBeSaved());
         instance.reset();
     }
     if (outcome) {
-        outcome->commandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart).count();
+        outcome->commandSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart - keeping).count();
         outcome->hostCalls = counter.Count();
     }
 
@@ -139,7 +166,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
     }
     driver.LogLeftovers();
 
-    int status = FinishSession(options, before, standIn, counter, mayBeSaved, log, err, outcome);
+    int status = FinishSession(options, before, standIn, counter, save, log, err, outcome);
     // The dialog ignores a failed write of its position; the person running
     // the session is told.
     if (registry && registry->WriteFailure()) {
