@@ -60,7 +60,9 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     // Made once: compared with the text before, and saved as it is.
     const std::string after = saved ? SerializeDocument(*saved) : before;
     const bool changed = after != before;
-    if (save.choice != SaveChoice::Current && SerializeDocument(standIn.Document()) != after) {
+    // Said whenever the session changed the document and its last Apply or
+    // its reading failed, whether or not the failure changed anything.
+    if (save.choice != SaveChoice::Current && (changed || SerializeDocument(standIn.Document()) != before)) {
         const bool applied = save.choice == SaveChoice::LastCompletedApply;
         const char* reason =
             save.choice == SaveChoice::Nothing
