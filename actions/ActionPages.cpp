@@ -128,18 +128,20 @@ void StandardActionsPage::PopulateStandardActions() {
         } steps[] = {{kPropertyChangeAction, &txtOnProperties, &propertyChangeUnread},
                      {kDoubleClickAction, &txtOnDoubleClick, &doubleClickUnread}};
         for (const Step& step : steps) {
-            // E_FAIL is the host's answer for an action it does not hold: the
-            // box keeps what the attribute set gave it.
+            // E_FAIL from GetStandardAction is the host's answer for an action
+            // it does not hold: the box keeps what the attribute set gave it.
+            // Any other failure, of any call, is reported.
+            Ref<ActionCommand> action;
             try {
-                const Ref<ActionCommand> action = definition->GetStandardAction(step.kind);
-                if (action) {
-                    const std::string progId = action->ProgId();
-                    const bool shown = !progId.empty() && progId != kNullClassId &&
-                                       !(step.kind == kDoubleClickAction && progId == kLabelDoubleClickServer);
-                    if (shown) step.box->SetText(progId);
-                }
+                action = definition->GetStandardAction(step.kind);
             } catch (const base::Failure& failure) {
                 if (!IsEFail(failure)) throw;
+            }
+            if (action) {
+                const std::string progId = action->ProgId();
+                const bool shown = !progId.empty() && progId != kNullClassId &&
+                                   !(step.kind == kDoubleClickAction && progId == kLabelDoubleClickServer);
+                if (shown) step.box->SetText(progId);
             }
             *step.unread = false;
         }

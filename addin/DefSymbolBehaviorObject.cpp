@@ -190,12 +190,11 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
 
 HRESULT DefSymbolBehaviorObject::WatchSaves(contract::ISessionSaveSink* sink) try {
     if (!sink) return E_POINTER;
-    command::DefineSymBehavior* dialog = class_->Dialog();
-    if (!dialog) return E_UNEXPECTED;
     saveSink_ = com_ptr<contract::ISessionSaveSink>(sink);
-    // A host that cannot keep the document leaves nothing kept, and only
-    // the document as read is then saved after an Apply that failed.
-    dialog->keepDocument = [this] { saveSink_->KeepDocument(); };
+    // Without a dialog (its creation failed and was reported) nothing is
+    // ever applied, so there is nothing to watch.
+    if (command::DefineSymBehavior* dialog = class_->Dialog())
+        dialog->keepDocument = [this] { saveSink_->KeepDocument(); };
     return S_OK;
 } catch (...) {
     return TranslateCurrentException();

@@ -99,6 +99,16 @@ TEST(StandardActionsFailure, AnInjectedEFailIsTakenForAMissingAction) {
     EXPECT_EQ(run.Dump()["txtOnDoubleClick"]["text"], "Stored.Dbl");
 }
 
+TEST(StandardActionsFailure, AnEFailOfAnyOtherCallIsReportedAndTheActionLeftAsStored) {
+    const Json document = BothActionsStored("_PropertyChangeCommand", "Attr.Prop");
+    const std::string script = "tab 4\nclick cmdOK\n";
+    const long call = HostCallNumber(document, script, "ActionCommand.ProgId");
+    ASSERT_GT(call, 0);
+    const auto run = RunScripted(document, script, {"--fail-at", std::to_string(call)});
+    EXPECT_EQ(run.Reports(), std::vector<std::string>{"tslSymbolBehavior.DefineSymBehavior PopulateStandardActions"});
+    EXPECT_EQ(run.Definition()["standardActions"], (Json{{"2", "Stored.Prop"}, {"3", "Stored.Dbl"}}));
+}
+
 // -------------------------------------------------------------- custom actions
 
 Json Action(const std::string& name, const std::string& progId) { return {{"name", name}, {"progId", progId}}; }
