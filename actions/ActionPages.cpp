@@ -32,6 +32,7 @@ constexpr std::int32_t kActionStored = 1;
 constexpr std::int32_t kActionCleared = 0;
 constexpr std::int32_t kCustomActionFlag = 1;
 
+constexpr int kMaxEntries = std::numeric_limits<std::int16_t>::max();
 constexpr int kNameColumn = 1;
 constexpr int kProgIdColumn = 2;
 
@@ -113,13 +114,9 @@ StandardActionsPage::StandardActionsPage(const PageContext& context) : PageBase(
 void StandardActionsPage::PopulateStandardActions() {
     propertyChangeUnread = doubleClickUnread = true;
     Guard(procedure::PopulateStandardActions, [&] {
-        Ref<SymbolDefinition> definition;
-        try {
-            definition = dialog.CurrentSymbolDefinition();
-        } catch (const base::Failure& failure) {
-            if (!IsEFail(failure)) throw;
-            return;  // nothing can be read; both actions stay as stored
-        }
+        // Any failure to reach the definition is reported, and both actions
+        // stay as stored.
+        Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         if (!definition) {
             propertyChangeUnread = doubleClickUnread = false;  // nothing is stored
             return;
@@ -131,18 +128,20 @@ void StandardActionsPage::PopulateStandardActions() {
         } steps[] = {{kPropertyChangeAction, &txtOnProperties, &propertyChangeUnread},
                      {kDoubleClickAction, &txtOnDoubleClick, &doubleClickUnread}};
         for (const Step& step : steps) {
-            // E_FAIL is the host's answer for an action it does not hold: the
-            // box keeps what the attribute set gave it.
+            // E_FAIL from GetStandardAction is the host's answer for an action
+            // it does not hold: the box keeps what the attribute set gave it.
+            // Any other failure, of any call, is reported.
+            Ref<ActionCommand> action;
             try {
-                const Ref<ActionCommand> action = definition->GetStandardAction(step.kind);
-                if (action) {
-                    const std::string progId = action->ProgId();
-                    const bool shown = !progId.empty() && progId != kNullClassId &&
-                                       !(step.kind == kDoubleClickAction && progId == kLabelDoubleClickServer);
-                    if (shown) step.box->SetText(progId);
-                }
+                action = definition->GetStandardAction(step.kind);
             } catch (const base::Failure& failure) {
                 if (!IsEFail(failure)) throw;
+            }
+            if (action) {
+                const std::string progId = action->ProgId();
+                const bool shown = !progId.empty() && progId != kNullClassId &&
+                                   !(step.kind == kDoubleClickAction && progId == kLabelDoubleClickServer);
+                if (shown) step.box->SetText(progId);
             }
             *step.unread = false;
         }
@@ -228,7 +227,18 @@ void CustomActionsPage::CreateCustomActions() {
         if (!list) return;
         // Rebuilding from a grid that lacks some stored entries would drop them.
         if (!listRead) {
-            ReportOwnFailure(procedure::CreateCustomActions, Res(IDS_MSG_CUSTOM_ACTIONS_UNREAD));
+            dialog.KeepAsStored(procedure::CreateCustomActions, Res(IDS_MSG_CUSTOM_ACTIONS_UNREAD));
+            return;
+        }
+        // Entries are counted in 16 bits: a longer list (stored or in the
+        // grid) cannot be rebuilt, and stays as stored. Said once a session.
+        const int storedCount = list->Count();
+        if (storedCount > kMaxEntries || mfgCustomActions.Rows() - 1 > kMaxEntries) {
+            if (!tooLongReported)
+                dialog.KeepAsStored(procedure::CreateCustomActions,
+                                    "There are more than 32767 custom actions, more than can be written back, so they "
+                                    "are left as stored.");
+            tooLongReported = true;
             return;
         }
         const std::int16_t lastRow = Int16(mfgCustomActions.Rows() - 1);
@@ -239,7 +249,7 @@ void CustomActionsPage::CreateCustomActions() {
         // too, and emptying the list needs no reading.
         std::optional<std::vector<StoredAction>> known;
         known.swap(storedList);
-        const std::int16_t count = Int16(list->Count());
+        const std::int16_t count = Int16(storedCount);
         if (known && (known->size() != static_cast<std::size_t>(count) || !NamesDiffer(*known))) known.reset();
         std::vector<StoredAction> stored;
         if (known) {

@@ -58,6 +58,8 @@ public:
     // False until the stored list has been read whole: Apply then leaves the
     // stored list as it is rather than rebuild it from a partial grid.
     bool listRead = false;
+    // A list too long to be rebuilt was reported once, at an Apply.
+    bool tooLongReported = false;
 
     struct StoredAction {
         std::string name, progId;

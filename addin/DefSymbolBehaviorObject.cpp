@@ -16,6 +16,12 @@
 
 namespace library {
 
+static_assert(static_cast<long>(command::DefineSymBehavior::SaveChoice::Current) == contract::kSaveCurrent &&
+              static_cast<long>(command::DefineSymBehavior::SaveChoice::LastCompletedApply) ==
+                  contract::kSaveLastCompletedApply &&
+              static_cast<long>(command::DefineSymBehavior::SaveChoice::AsRead) == contract::kSaveAsRead &&
+              static_cast<long>(command::DefineSymBehavior::SaveChoice::Nothing) == contract::kSaveNothing);
+
 using platform::win32::Bstr;
 using platform::win32::com_ptr;
 using platform::win32::TranslateCurrentException;
@@ -182,10 +188,22 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     return TranslateCurrentException();
 }
 
-HRESULT DefSymbolBehaviorObject::DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) try {
-    if (!mayBeSaved) return E_POINTER;
+HRESULT DefSymbolBehaviorObject::WatchSaves(contract::ISessionSaveSink* sink) try {
+    if (!sink) return E_POINTER;
+    saveSink_ = com_ptr<contract::ISessionSaveSink>(sink);
+    // Without a dialog (its creation failed and was reported) nothing is
+    // ever applied, so there is nothing to watch.
+    if (command::DefineSymBehavior* dialog = class_->Dialog())
+        dialog->keepDocument = [this] { saveSink_->KeepDocument(); };
+    return S_OK;
+} catch (...) {
+    return TranslateCurrentException();
+}
+
+HRESULT DefSymbolBehaviorObject::WhatMayBeSaved(long* choice) try {
+    if (!choice) return E_POINTER;
     const command::DefineSymBehavior* dialog = class_->Dialog();
-    *mayBeSaved = dialog && dialog->DocumentMayBeSaved() ? VARIANT_TRUE : VARIANT_FALSE;
+    *choice = static_cast<long>(dialog ? dialog->WhatMayBeSaved() : command::DefineSymBehavior::SaveChoice::Nothing);
     return S_OK;
 } catch (...) {
     return TranslateCurrentException();

@@ -32,7 +32,8 @@ public:
 
     // ISessionDriver
     HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, contract::ISessionLogSink* sink) override;
-    HRESULT STDMETHODCALLTYPE DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) override;
+    HRESULT STDMETHODCALLTYPE WatchSaves(contract::ISessionSaveSink* sink) override;
+    HRESULT STDMETHODCALLTYPE WhatMayBeSaved(long* choice) override;
 
 protected:
     void* Find(REFIID iid) override;
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<DrivenSession> session_;  // outlives the class, see the destructor
     std::unique_ptr<command::DefSymbolBehavior> class_;
+    platform::win32::com_ptr<contract::ISessionSaveSink> saveSink_;
 };
 
 }  // namespace library

@@ -14,6 +14,7 @@
 #include "parameters/ParameterPage.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,12 +62,25 @@ public:
     bool parametersPurged = false;
     std::string helpFilePath;
     bool symbolRead = false;       // start-up went through the reading of the symbol
-    bool lastApplyFailed = false;  // the last Apply made a report
+    bool lastApplyFailed = false;  // the last Apply made a report that was not a page keeping its part
+    bool anApplyCompleted = false;
+    std::uint64_t keptReports = 0;  // reports of pages that left their part as stored (KeepAsStored)
 
-    // Whether the document the session changed may be saved: the symbol was
-    // read completely, by every page, and the last Apply completed. A host
-    // that saves the symbol itself asks this first.
-    bool DocumentMayBeSaved() const;
+    // What of the session's changes may be saved when it ends.
+    enum class SaveChoice {
+        Current = 0,             // the document as the session leaves it
+        LastCompletedApply = 1,  // the last Apply did not complete: the state its start was given
+        AsRead = 2,              // no Apply completed and the last failed: the same, read and purged
+        Nothing = 3,             // the symbol was not read completely: the document as it was read
+    };
+    SaveChoice WhatMayBeSaved() const;
+    // Called as an Apply starts on a document that is whole (read completely,
+    // no Apply outstanding that failed): the runner keeps it, and saves it
+    // should this Apply not complete (LastCompletedApply, AsRead).
+    std::function<void()> keepDocument;
+    // A page that refuses to write its part reports why and leaves the part
+    // exactly as stored; that alone does not keep the Apply from completing.
+    void KeepAsStored(const char* procedure, const std::string& description);
 
     // ------------------------------------------------ lifecycle (command/)
     void Form_Initialize();

@@ -223,10 +223,13 @@ void DefineSymBehavior::tlCommand1_Terminate() {
 }
 
 void DefineSymBehavior::cmdApply_Click() {
-    // Every step reports its own failure and Apply goes on; any report
-    // means this Apply did not complete, and the document is not saved
-    // from it (DocumentMayBeSaved).
+    // Every step reports its own failure and Apply goes on; a report means
+    // this Apply did not complete, unless it was a page keeping its part
+    // as stored. The runner is handed the document this Apply starts from
+    // while that is whole, to save should the Apply not complete.
+    if (keepDocument && WhatMayBeSaved() == SaveChoice::Current) keepDocument();
     const std::uint64_t before = ReportCount();
+    const std::uint64_t keptBefore = keptReports;
     Guard(procedure::cmdApply_Click, [&] {
         applyRunning = true;
         standardActions.CreateStandardActions();
@@ -247,10 +250,16 @@ void DefineSymBehavior::cmdApply_Click() {
         cmdApply.SetEnabled(false);
         applyRunning = false;
     });
-    lastApplyFailed = ReportCount() != before;
+    lastApplyFailed = ReportCount() - before > keptReports - keptBefore;
+    if (!lastApplyFailed) anApplyCompleted = true;
     // What the pages know of the stored symbol is kept exact through their
-    // own writes; after a failure the next Apply reads it afresh all the same.
-    if (lastApplyFailed) ForgetWhatWasRead();
+    // own writes; after a report the next Apply reads it afresh all the same.
+    if (ReportCount() != before) ForgetWhatWasRead();
+}
+
+void DefineSymBehavior::KeepAsStored(const char* procedure, const std::string& description) {
+    ReportOwnFailure(procedure, description);
+    ++keptReports;
 }
 
 void DefineSymBehavior::ForgetWhatWasRead() {
@@ -260,11 +269,15 @@ void DefineSymBehavior::ForgetWhatWasRead() {
     customActions.storedList.reset();
 }
 
-bool DefineSymBehavior::DocumentMayBeSaved() const {
+DefineSymBehavior::SaveChoice DefineSymBehavior::WhatMayBeSaved() const {
+    // A page that could not read all it shows writes nothing back, but a
+    // session with such a page is not saved at all.
     const PageBase* pages[] = {&behaviors, &attributes, &parameters, &standardActions, &customActions, &icons, &general};
     for (const PageBase* page : pages)
-        if (page->ReadFailed()) return false;
-    return symbolRead && !lastApplyFailed;
+        if (page->ReadFailed()) return SaveChoice::Nothing;
+    if (!symbolRead) return SaveChoice::Nothing;
+    if (!lastApplyFailed) return SaveChoice::Current;
+    return anApplyCompleted ? SaveChoice::LastCompletedApply : SaveChoice::AsRead;
 }
 
 void DefineSymBehavior::SavePosition() {

@@ -20,6 +20,13 @@
 #include <memory>
 
 namespace host {
+
+using DialogChoice = command::DefineSymBehavior::SaveChoice;
+static_assert(static_cast<int>(SaveChoice::Current) == static_cast<int>(DialogChoice::Current) &&
+              static_cast<int>(SaveChoice::LastCompletedApply) == static_cast<int>(DialogChoice::LastCompletedApply) &&
+              static_cast<int>(SaveChoice::AsRead) == static_cast<int>(DialogChoice::AsRead) &&
+              static_cast<int>(SaveChoice::Nothing) == static_cast<int>(DialogChoice::Nothing));
+
 namespace {
 
 constexpr std::int64_t kMainWindow = 0x10010;
@@ -43,14 +50,20 @@ struct SessionWiring {
 }  // namespace
 
 int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
-                  const CallCounter& counter, bool mayBeSaved, session::SessionLog& log, std::ostream& err,
+                  const CallCounter& counter, const SaveState& save, session::SessionLog& log, std::ostream& err,
                   SessionOutcome* outcome) {
     int status = 0;
     bool written = false;
+    // Never a half-applied document: after an Apply that did not complete,
+    // the state its start was given; after a reading that failed, nothing.
+    const DocumentData* saved = nullptr;
+    if (save.choice == SaveChoice::Current) saved = &standIn.Document();
+    else if (save.choice != SaveChoice::Nothing && save.kept) saved = &*save.kept;
     // Made once: compared with the text before, and saved as it is.
-    std::string after;
+    std::string after, current;
     try {
-        after = SerializeDocument(standIn.Document());
+        current = SerializeDocument(standIn.Document());
+        after = saved == &standIn.Document() ? current : saved ? SerializeDocument(*saved) : before;
         // Short of memory in the session or here: what it made cannot be trusted whole.
         if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
@@ -59,12 +72,19 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
         return 2;
     }
     const bool changed = after != before;
-    // A failed Apply, or a symbol not read completely, would be saved
-    // half-done: the user's file keeps its content.
-    if (changed && !mayBeSaved)
-        log.Write({{"event", "notSaved"},
-                   {"reason", "the symbol was not read completely, or the last Apply did not complete; the document keeps its content"}});
-    if (changed && mayBeSaved) {
+    // Said whenever the session changed the document and its last Apply or
+    // its reading failed, whether or not the failure changed anything.
+    if (save.choice != SaveChoice::Current && (changed || current != before)) {
+        const bool applied = save.choice == SaveChoice::LastCompletedApply;
+        const char* reason =
+            save.choice == SaveChoice::Nothing
+                ? "the symbol was not read completely; the document keeps its content"
+                : applied ? "the last Apply did not complete; the document is saved as the last completed Apply left it"
+                          : "the last Apply did not complete, nor did one before it; the document is saved as it was "
+                            "read, without the parameters whose target is gone";
+        log.Write({{"event", "notSaved"}, {"kept", applied ? "lastCompletedApply" : "asRead"}, {"reason", reason}});
+    }
+    if (changed) {
         try {
             // A copy elsewhere is a new file; the document itself is replaced
             // only while it is still the version the session read.
@@ -136,11 +156,19 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     session::ScriptDriver driver(std::move(script), options.script.value_or("(no script)"), log, ui);
     session::HeadlessView view([&](forms::Form& form) { driver.Drive(form); });
 
-    bool mayBeSaved = false;
+    SaveState save;
+    // Keeping the document is the runner's work, not the command's.
+    std::chrono::steady_clock::duration keeping{};
     const auto commandStart = std::chrono::steady_clock::now();
     {
         SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
+        if (command::DefineSymBehavior* dialog = instance->Dialog())
+            dialog->keepDocument = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                save.kept = standIn.Document();
+                keeping += std::chrono::steady_clock::now() - start;
+            };
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
         auto* raiser = static_cast<StandInBasicCommand*>(basic.get());
         instance->Command_Initialize(basic);
@@ -150,11 +178,13 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
             raiser->RaiseDeactivate();
         }
         raiser->RaiseTerminate();
-        mayBeSaved = instance->Dialog() && instance->Dialog()->DocumentMayBeSaved();
+        if (command::DefineSymBehavior* dialog = instance->Dialog())
+            save.choice = static_cast<SaveChoice>(dialog->WhatMayBeSaved());
         instance.reset();
     }
     if (outcome) {
-        outcome->commandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart).count();
+        outcome->commandSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart - keeping).count();
         outcome->hostCalls = counter.Count();
     }
 
@@ -164,7 +194,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     }
     driver.LogLeftovers();
 
-    int status = FinishSession(options, before, standIn, counter, mayBeSaved, log, err, outcome);
+    int status = FinishSession(options, before, standIn, counter, save, log, err, outcome);
     // The dialog ignores a failed write of its position; the person running
     // the session is told.
     if (registry && registry->WriteFailure()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/CallCounter.h"
+#include "host/Document.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,13 +55,28 @@ struct SessionOutcome {
     double commandSeconds = 0; // the command's own time: from creating the class to releasing it
 };
 
-// The end of a session that ran, the same for both runners: saves the
-// document (to --out when given) when the session changed it and may save
-// it, logs `notSaved` when a failure cut its reading or last Apply short,
-// then the summary line; fills outcome. 0, or 2 when the save failed (the
-// message on err).
+// What a session leaves to be saved, as its dialog answers at the end
+// (command::DefineSymBehavior::SaveChoice; a number over COM).
+enum class SaveChoice {
+    Current = 0,             // the document as the session leaves it
+    LastCompletedApply = 1,  // the last Apply did not complete: kept, as the last completed Apply left it
+    AsRead = 2,              // no Apply completed: kept, the document as read and purged
+    Nothing = 3,             // the symbol was not read completely: nothing
+};
+struct SaveState {
+    SaveChoice choice = SaveChoice::Nothing;
+    // The document as the last Apply that found it whole started from: the
+    // dialog has the runner take it then.
+    std::optional<DocumentData> kept;
+};
+
+// The end of a session that ran, the same for both runners: saves what
+// the session leaves to be saved (to --out when given) when that differs
+// from the document as read, logs `notSaved` with the state kept when that
+// is not the document as the session left it, then the summary line; fills
+// outcome. 0, or 2 when the save failed (the message on err).
 int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
-                  const CallCounter& counter, bool mayBeSaved, session::SessionLog& log, std::ostream& err,
+                  const CallCounter& counter, const SaveState& save, session::SessionLog& log, std::ostream& err,
                   SessionOutcome* outcome);
 
 // Exit status: 0 when the session ran (reported failures included), 2 for a

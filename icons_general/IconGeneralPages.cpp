@@ -12,6 +12,8 @@
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace command {
@@ -19,6 +21,30 @@ namespace command {
 namespace {
 
 constexpr char kBitmapFilter[] = "Pictures (*.bmp)|*.bmp";
+
+// The number at the start of a text, in any locale: blanks skipped, an
+// optional sign, digits with a period as the decimal point, up to the first
+// character that cannot continue it; 0 when no digit comes first.
+double LeadingNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    std::string number;
+    if (text[i] == '-' || text[i] == '+') number += text[i++];
+    const auto digits = [&] {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') number += text[i++];
+    };
+    digits();
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        digits();
+    }
+    std::istringstream in(number);
+    in.imbue(std::locale::classic());
+    // 0 when nothing was read, the largest double when it is beyond range.
+    double value = 0;
+    in >> value;
+    return value;
+}
 
 }  // namespace
 
@@ -166,10 +192,10 @@ void GeneralPage::AddHelpContext() {
         if (!txtHelpFile.Text().empty()) definition->SetHelpFile(txtHelpFile.Text());
         const std::string& context = txtHelpContext.Text();
         if (context.empty() || !platform::Locale().IsNumeric(context)) return;
-        // Read with the same conversion that judged the text numeric, so a
-        // grouped "1,000" is a thousand; halves go to the even neighbour, and
-        // a context beyond 32 bits fails here and is reported.
-        definition->SetHelpContext(platform::RoundToInt32(platform::Locale().TextToDouble(context)));
+        // Numeric in the user's locale, but read the same way in every one:
+        // a grouped "1,000" is 1. Halves go to the even neighbour, and a
+        // context beyond 32 bits fails here and is reported.
+        definition->SetHelpContext(platform::RoundToInt32(LeadingNumber(context)));
     });
 }
 

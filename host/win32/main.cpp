@@ -116,6 +116,36 @@ private:
     std::optional<std::string> failure_;
 };
 
+// Keeps the document each time the library says it is whole, to be saved
+// should a later Apply not complete.
+class SaveSink : public C::ISessionSaveSink {
+public:
+    SaveSink(const host::StandIn& standIn, host::SaveState& save) : standIn_(standIn), save_(save) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != C::IID_ISessionSaveSink) return E_NOINTERFACE;
+        *out = static_cast<C::ISessionSaveSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    // Lives on the stack of the session: counts only for the checks.
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+    HRESULT STDMETHODCALLTYPE KeepDocument() override try {
+        save_.kept = standIn_.Document();
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+
+private:
+    const host::StandIn& standIn_;
+    host::SaveState& save_;
+    std::atomic<ULONG> refs_{0};
+};
+
 struct ComApartment {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ~ComApartment() {
@@ -170,7 +200,7 @@ void CommandInitialize(IDispatch* instance, IDispatch* basicCommand) {
 // The session proper: the library loaded, its class created and driven as
 // the host drives it, then released and the library unregistered.
 int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, LogSink& sink, std::ostream& err,
-                  bool& mayBeSaved) {
+                  host::SaveState& save) {
     try {
         ComApartment apartment;
         Check(apartment.hr, "CoInitializeEx");
@@ -183,11 +213,13 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
         {
             CLSID clsid;
             Check(CLSIDFromProgID(C::kProgId, &clsid), "CLSIDFromProgID");
+            SaveSink saveSink(standIn, save);  // outlives the class, which holds it
             com_ptr<IDispatch> instance;
             Check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, instance.put_void()), "CoCreateInstance");
+            auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
+            if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
+            Check(driver->WatchSaves(&saveSink), "WatchSaves");
             if (options.script) {
-                auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
-                if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
                 Bstr text(base::ReadRegularFile(*options.script, session::kMaxScriptBytes)), name(*options.script);
                 const HRESULT hr = driver->DriveWith(text.get(), name.get(), &sink);
                 if (sink.Failure()) {
@@ -205,12 +237,11 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
                 comHost.Raise(basic, C::DISPID_EventDeactivate);
             }
             comHost.Raise(basic, C::DISPID_EventTerminate);
-            // Whether the symbol was read completely and the last Apply completed.
-            VARIANT_BOOL may = VARIANT_FALSE;
-            auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
-            if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
-            Check(driver->DocumentMayBeSaved(&may), "DocumentMayBeSaved");
-            mayBeSaved = may != VARIANT_FALSE;
+            // What of the session may be saved: the document as it is, the copy kept, or nothing.
+            long choice = C::kSaveNothing;
+            Check(driver->WhatMayBeSaved(&choice), "WhatMayBeSaved");
+            if (choice < C::kSaveCurrent || choice > C::kSaveNothing) Check(E_UNEXPECTED, "WhatMayBeSaved");
+            save.choice = static_cast<host::SaveChoice>(choice);
             driver.reset();
             instance.reset();  // the class's end: the script's leftovers are logged here
         }
@@ -261,13 +292,13 @@ int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStre
     standIn.SetLocale(options.locale);
 
     LogSink sink(logStream);
-    bool mayBeSaved = false;
-    int status = RunThroughCom(options, standIn, sink, err, mayBeSaved);
+    host::SaveState save;
+    int status = RunThroughCom(options, standIn, sink, err, save);
     if (status == 0 && sink.Failure()) {
         err << *sink.Failure() << '\n';
         status = 2;
     }
-    if (status == 0) status = host::FinishSession(options, before, standIn, counter, mayBeSaved, log, err, outcome);
+    if (status == 0) status = host::FinishSession(options, before, standIn, counter, save, log, err, outcome);
     try {
         // What the session wrote stays written, as in the file registry.
         if (options.registry) host::win32::ExportRegistryFile(*options.registry);

@@ -26,11 +26,15 @@ inline constexpr DISPID DISPID_HelpFileName = 0x68030002;
 
 // The library answers this private interface too: a runner that plays a
 // script hands it the script and a sink for the log lines, so the dialog is
-// driven headless inside the library (until a real view replaces that).
-// {CD01DC2E-7344-466D-8267-A1BAD8BAD8F9}
-inline constexpr GUID IID_ISessionDriver = {0xCD01DC2E, 0x7344, 0x466D, {0x82, 0x67, 0xA1, 0xBA, 0xD8, 0xBA, 0xD8, 0xF9}};
+// driven headless inside the library (until a real view replaces that); and
+// every runner hands it a sink told when the document is whole, so that the
+// runner can save that state should a later Apply not complete.
+// {AFBA5D35-8B98-40EE-900C-6537C514FFB2}
+inline constexpr GUID IID_ISessionDriver = {0xAFBA5D35, 0x8B98, 0x40EE, {0x90, 0x0C, 0x65, 0x37, 0xC5, 0x14, 0xFF, 0xB2}};
 // {A6EE5E0B-3969-4759-8487-A86677FB73BC}
 inline constexpr GUID IID_ISessionLogSink = {0xA6EE5E0B, 0x3969, 0x4759, {0x84, 0x87, 0xA8, 0x66, 0x77, 0xFB, 0x73, 0xBC}};
+// {15804436-1D44-4B77-8A5F-35818972A1EE}
+inline constexpr GUID IID_ISessionSaveSink = {0x15804436, 0x1D44, 0x4B77, {0x8A, 0x5F, 0x35, 0x81, 0x89, 0x72, 0xA1, 0xEE}};
 
 struct ISessionLogSink : IUnknown {
     // One JSON line of the session log (message, help, dump, ignored).
@@ -39,13 +43,28 @@ struct ISessionLogSink : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ScriptFailed(BSTR message) = 0;
 };
 
+struct ISessionSaveSink : IUnknown {
+    // An Apply starts on a document that is whole (read completely, no
+    // failed Apply outstanding): the host keeps a copy of it, the state it
+    // saves should this Apply not complete.
+    virtual HRESULT STDMETHODCALLTYPE KeepDocument() = 0;
+};
+
+// What WhatMayBeSaved answers: what of the session's changes may be saved.
+enum SaveChoice : long {
+    kSaveCurrent = 0,             // the document as the session leaves it
+    kSaveLastCompletedApply = 1,  // the last Apply did not complete: the copy kept, as the last completed Apply left it
+    kSaveAsRead = 2,              // no Apply completed: the copy kept, the document as read (and purged)
+    kSaveNothing = 3,             // the symbol was not read completely: nothing
+};
+
 struct ISessionDriver : IUnknown {
     // Before Command_Initialize: the script (the file's text) and its name for messages.
     virtual HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, ISessionLogSink* sink) = 0;
-    // After Terminate: VARIANT_FALSE when the symbol was not read completely
-    // or the last Apply failed, so the document the session changed must
-    // not be saved.
-    virtual HRESULT STDMETHODCALLTYPE DocumentMayBeSaved(VARIANT_BOOL* mayBeSaved) = 0;
+    // Before Command_Initialize: the sink told when to keep the document.
+    virtual HRESULT STDMETHODCALLTYPE WatchSaves(ISessionSaveSink* sink) = 0;
+    // After Terminate: a SaveChoice.
+    virtual HRESULT STDMETHODCALLTYPE WhatMayBeSaved(long* choice) = 0;
 };
 
 // ------------------------------------------------- host-family objects

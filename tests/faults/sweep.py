@@ -14,7 +14,11 @@ it gives, then once for every call k from 1 to that number. Each run must:
 - leave the document either as it was or completely applied: every part
   of a saved document (each attribute, each member of the definition) is
   either the input's or what the whole session gives, never a write-back
-  cut in the middle; and the summary's `written` says what happened.
+  cut in the middle; and the summary's `written` says what happened. When
+  the log's `notSaved` says an earlier state was kept (the last completed
+  Apply's, or the document as read), every part is instead the input's or
+  that of one state the clean session passes through: what it leaves when
+  its script stops before one of its lines.
 
 Prints the number of runs and every broken rule; exits 1 if there was one.
 Under Wine, a run that ends with a status other than 0 or 2 (seen once, on
@@ -29,6 +33,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 # The failure injected: "the remote procedure call failed", which no
 # procedure expects (E_FAIL is the host's answer for an absent standard
@@ -71,8 +76,9 @@ class Runner:
     def path(self, p):
         return "Z:" + p if self.wine and not self.unix_paths else p
 
-    def run(self, case, work, extra):
-        """One session of case in the folder work; returns (status, log lines, document bytes)."""
+    def run(self, case, work, extra, script=None):
+        """One session of case in the folder work (with another script when
+        given); returns (status, log lines, document bytes)."""
         os.makedirs(work, exist_ok=True)
         document = next(n for n in sorted(os.listdir(case)) if n.startswith("document."))
         shutil.copyfile(os.path.join(case, document), os.path.join(work, document))
@@ -84,7 +90,9 @@ class Runner:
         log = os.path.join(work, "log")
         args = ["run", self.path(os.path.join(work, document)), "--registry", self.path(registry),
                 "--log", self.path(log)]
-        if os.path.exists(os.path.join(case, "script")):
+        if script:
+            args += ["--script", self.path(script)]
+        elif os.path.exists(os.path.join(case, "script")):
             args += ["--script", self.path(os.path.join(case, "script"))]
         args += case_args(case) + extra
         env = dict(os.environ)
@@ -168,7 +176,31 @@ def mixed_fields(original, clean, saved):
     return sorted(k for k in set(a) | set(b) | set(c) if c.get(k) != a.get(k) and c.get(k) != b.get(k))
 
 
-def check_run(case, k, status, lines, document, stderr, original, clean_document):
+def whole_states(runner, case, work):
+    """The documents the clean session leaves when its script stops before
+    each of its actions: the states it passes through whole."""
+    path = os.path.join(case, "script")
+    script = read(path).splitlines(keepends=True) if os.path.exists(path) else []
+    states = []
+    for i, line in enumerate(script):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        os.makedirs(work, exist_ok=True)
+        prefix = os.path.join(work, "prefix-script")
+        with open(prefix, "w", encoding="utf-8") as f:
+            f.write("".join(script[:i]))
+        status, _, document, _ = runner.run(case, os.path.join(work, "prefix"), [], script=prefix)
+        if status == 0:
+            states.append(document)
+    shutil.rmtree(work, ignore_errors=True)
+    return states
+
+
+def kept_an_earlier_state(lines):
+    return any(l.get("event") == "notSaved" and l.get("kept") in ("lastCompletedApply", "asRead") for l in lines)
+
+
+def check_run(case, k, status, lines, document, stderr, original, clean_document, states=None):
     problems = []
     if status != 0:
         problems.append("status %d: %s" % (status, stderr.strip()[:300]))
@@ -193,6 +225,9 @@ def check_run(case, k, status, lines, document, stderr, original, clean_document
     in_read_or_write = any(r.get("procedure", "").strip().endswith(name.strip()) for r in reports for name in READ_AND_WRITE_BACK)
     if written and in_read_or_write and clean_document is not None and document != clean_document:
         mixed = mixed_fields(original, clean_document, document)
+        if mixed and states and kept_an_earlier_state(lines) and any(
+                not mixed_fields(original, state, document) for state in states()):
+            mixed = []
         if mixed:
             problems.append("saved a mix of the input and the session's result: " + ", ".join(mixed))
     return problems
@@ -253,10 +288,19 @@ def main():
                 marker = "Injected failure of host call %d " % k
                 problems_by[k] = [l.get("procedure", "") for l in lines
                                   if l.get("event") in ("report", "unreported") and marker in json.dumps(l)]
-                return k, check_run(case, k, status, lines, document, stderr, original, document_clean)
+                return k, check_run(case, k, status, lines, document, stderr, original, document_clean, states)
 
             document_clean = document
             problems_by = {}
+            states_lock = threading.Lock()
+            states_found = []
+
+            def states(case=case, name=name):
+                # Made once a case, and only when a run kept an earlier state.
+                with states_lock:
+                    if not states_found:
+                        states_found.append(whole_states(runner, case, os.path.join(root, name, "states")))
+                    return states_found[0]
             with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
                 for k, problems in pool.map(one, range(1, calls + 1, max(1, options.every))):
                     runs += 1

@@ -99,6 +99,16 @@ TEST(StandardActionsFailure, AnInjectedEFailIsTakenForAMissingAction) {
     EXPECT_EQ(run.Dump()["txtOnDoubleClick"]["text"], "Stored.Dbl");
 }
 
+TEST(StandardActionsFailure, AnEFailOfAnyOtherCallIsReportedAndTheActionLeftAsStored) {
+    const Json document = BothActionsStored("_PropertyChangeCommand", "Attr.Prop");
+    const std::string script = "tab 4\nclick cmdOK\n";
+    const long call = HostCallNumber(document, script, "ActionCommand.ProgId");
+    ASSERT_GT(call, 0);
+    const auto run = RunScripted(document, script, {"--fail-at", std::to_string(call)});
+    EXPECT_EQ(run.Reports(), std::vector<std::string>{"tslSymbolBehavior.DefineSymBehavior PopulateStandardActions"});
+    EXPECT_EQ(run.Definition()["standardActions"], (Json{{"2", "Stored.Prop"}, {"3", "Stored.Dbl"}}));
+}
+
 // -------------------------------------------------------------- custom actions
 
 Json Action(const std::string& name, const std::string& progId) { return {{"name", name}, {"progId", progId}}; }
@@ -191,7 +201,7 @@ TEST(CustomActionsGrid, ClickingARowCopiesItIntoTheBoxesAndMarksTheDialogChanged
 TEST(CustomActionsGrid, ListNotReadWholeIsLeftAsStoredAndSaidSo) {
     Json document = EmptyDocument();
     document["symbolDefinition"]["customActions"] = kTwo;
-    const std::string script = "tab 5\ndump\nclick cmdOK\n";
+    const std::string script = "tab 5\ndump\ntab 7\nset txtHelpFile new.chm\nclick cmdOK\n";
     const long call = HostCallNumber(document, script, "CustomActionCollection.Item", 2);
     ASSERT_GT(call, 0);
     const auto run = RunScripted(document, script, {"--fail-at", std::to_string(call)});
@@ -199,6 +209,22 @@ TEST(CustomActionsGrid, ListNotReadWholeIsLeftAsStoredAndSaidSo) {
     EXPECT_EQ(run.Reports(), (std::vector<std::string>{"tslSymbolBehavior.DefineSymBehavior PopulateCustomActionsGrid",
                                                        "tslSymbolBehavior.DefineSymBehavior CreateCustomActions"}));
     EXPECT_EQ(run.Definition()["customActions"], kTwo);
+    // Only the list is kept: the other pages' changes are saved.
+    EXPECT_EQ(run.Definition()["helpFile"], "new.chm");
+}
+
+TEST(CustomActionsGrid, ListBeyondSixteenBitsIsLeftAsStoredAndTheRestSaved) {
+    Json document = EmptyDocument();
+    Json& list = document["symbolDefinition"]["customActions"];
+    for (int i = 0; i <= 32767; ++i) list.push_back(Action("A" + std::to_string(i), "My.A" + std::to_string(i)));
+    const Json stored = list;
+    const auto run = RunScripted(document, "tab 5\nclick cmdRemove\ntab 7\nset txtHelpFile new.chm\nclick cmdApply\n"
+                                           "set txtHelpContext 5\nclick cmdOK\n");
+    // Said once for the session, though both Applies leave the list.
+    EXPECT_EQ(run.Reports(), std::vector<std::string>{"tslSymbolBehavior.DefineSymBehavior CreateCustomActions"});
+    EXPECT_EQ(run.Definition()["customActions"], stored);
+    EXPECT_EQ(run.Definition()["helpFile"], "new.chm");
+    EXPECT_EQ(run.Definition()["helpContext"], 5);
 }
 
 TEST(CustomActionsGrid, RebuildThatFailsHalfWayPutsTheStoredListBack) {

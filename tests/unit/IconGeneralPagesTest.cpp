@@ -148,7 +148,7 @@ TEST_P(HelpContext, IsStoredRoundedWhenTheTextIsANumber) {
                                  {"--locale", c.locale});
     EXPECT_EQ(run.Definition()["helpContext"], c.storedContext);
     // The help file is written first, whatever becomes of the context; but
-    // an Apply that reported a failure is not saved: the file keeps its content.
+    // after an Apply that reported a failure the document is saved as read.
     EXPECT_EQ(run.Definition()["helpFile"], *c.report ? "old.chm" : "new.chm");
     const std::vector<std::string> reports = run.Reports();
     if (*c.report) EXPECT_EQ(reports, std::vector<std::string>{c.report});
@@ -162,9 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"HalfGoesToEvenAbove", "3.5", "1033", 4, ""},
                     HelpCase{"LettersStoreNothing", "12a", "1033", 7, ""},
                     HelpCase{"EmptyStoresNothing", "", "1033", 7, ""},
-                    // A grouped thousand is read as the thousand it shows.
-                    HelpCase{"GroupedThousand", "1,000", "1033", 1000, ""},
-                    HelpCase{"DecimalCommaOfTheLocale", "12,7", "1031", 13, ""},
+                    // Numeric in the user's locale, then read as digits with a
+                    // period, in every locale, up to what cannot go on.
+                    HelpCase{"GroupedThousandStopsAtTheComma", "1,000", "1033", 1, ""},
+                    HelpCase{"DecimalCommaOfTheLocaleStopsThere", "12,7", "1031", 12, ""},
+                    HelpCase{"PeriodInAGermanLocaleIsTheDecimalPoint", "12.7", "1031", 13, ""},
+                    HelpCase{"ParenthesesAreNumericButNoNumberStarts", "(5)", "1033", 0, ""},
+                    HelpCase{"LeadingBlanksAndSign", "  -5", "1033", -5, ""},
                     HelpCase{"BeyondThirtyTwoBitsIsReported", "3000000000", "1033", 7,
                              "tslSymbolBehavior.DefineSymBehavior AddHelpContext"}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });

@@ -550,6 +550,46 @@ TEST_F(Library, DrivenSessionRefusesAScriptThatDoesNotParse) {
     EXPECT_EQ(sink.failures[0].rfind("bad.script:2:", 0), 0u) << sink.failures[0];
 }
 
+// Counts what the library tells the host about keeping the document.
+class CountingSaveSink final : public contract::ISessionSaveSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != contract::IID_ISessionSaveSink) return E_NOINTERFACE;
+        *out = static_cast<contract::ISessionSaveSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }  // lives on the test's stack
+    HRESULT STDMETHODCALLTYPE KeepDocument() override {
+        ++kept;
+        return S_OK;
+    }
+    ULONG refs = 1;
+    int kept = 0;
+};
+
+TEST_F(Library, SaveWatchIsHeldUntilTheClassGoesAndWithoutASessionNothingIsSaved) {
+    CountingSaveSink sink;
+    {
+        com_ptr<IUnknown> object = NewObject();
+        com_ptr<contract::ISessionDriver> driver = object.query<contract::ISessionDriver>(contract::IID_ISessionDriver);
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(driver->WatchSaves(nullptr), E_POINTER);
+        HRESULT hr = driver->WatchSaves(&sink);
+        ASSERT_EQ(hr, S_OK) << Hex(hr);
+        long choice = -1;
+        hr = driver->WhatMayBeSaved(&choice);
+        ASSERT_EQ(hr, S_OK) << Hex(hr);
+        // No symbol was read: nothing of the session may be saved.
+        EXPECT_EQ(choice, contract::kSaveNothing);
+        EXPECT_EQ(driver->WhatMayBeSaved(nullptr), E_POINTER);
+    }
+    EXPECT_EQ(sink.kept, 0);
+    EXPECT_EQ(sink.refs, 1u) << "the library kept a reference to the sink";
+}
+
 // -------------------------------------------------------------- unloading
 
 TEST_F(Library, CanUnloadOnlyWithNoObjectAndNoLock) {
