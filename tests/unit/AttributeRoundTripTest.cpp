@@ -9,6 +9,7 @@
 // the value exactly, the value comes back.
 #include "host/DocumentValues.h"
 #include "platform/portable/LocaleData.h"
+#include "platform/portable/PortableLocale.h"
 #include "tests/unit/SessionRun.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,7 @@ namespace {
 using testing_session::Json;
 using testing_session::RunScripted;
 
-// The locales the portable rules have a table for: FindLocale answers any
-// other with the first of its table.
-std::vector<std::uint32_t> KnownLocales() {
-    std::vector<std::uint32_t> known;
-    for (std::uint32_t lcid = 1; lcid <= 0xFFFF; ++lcid)
-        if (platform::portable::FindLocale(lcid).lcid == lcid) known.push_back(lcid);
-    return known;
-}
+std::vector<std::uint32_t> KnownLocales() { return platform::portable::KnownLocales(); }
 
 constexpr int kI2 = 2, kI4 = 3, kR4 = 4, kR8 = 5, kCy = 6, kDate = 7, kStr = 8, kBool = 11;
 

@@ -207,7 +207,7 @@ TEST_F(Batch, ASaveMadeMeanwhileIsKeptAndTheSessionsSaveRefused) {
     options.document = path.string();
     host::SessionOutcome outcome;
     // Any earlier text: the session changed the document.
-    EXPECT_EQ(host::FinishSession(options, "{}", standIn, counter, true, log, err, &outcome), 2);
+    EXPECT_EQ(host::FinishSession(options, "{}", standIn, counter, host::SaveState{host::SaveChoice::Current, {}}, log, err, &outcome), 2);
     EXPECT_EQ(err.str(), path.string() + ": cannot be written (it changed after it was read, so another save would be "
                                           "lost; it keeps the other save)\n");
     EXPECT_FALSE(outcome.written);
