@@ -224,3 +224,31 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 }
 
 }  // namespace host
+
+namespace host {
+
+int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& err,
+               const std::function<int(std::ostream& log)>& session) {
+    std::optional<base::NewFile> logFile;
+    try {
+        if (options.log) logFile.emplace(*options.log);
+    } catch (const base::FileError& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+    int status = session(logFile ? logFile->Stream() : out);
+    if (logFile) {
+        try {
+            logFile->Commit();
+        } catch (const base::FileError& e) {
+            if (status == 0) err << e.what() << '\n';
+            status = 2;
+        }
+    } else if (status == 0 && !out.flush()) {
+        err << "standard output: the session log cannot be written\n";
+        status = 2;
+    }
+    return status;
+}
+
+}  // namespace host

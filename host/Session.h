@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -86,5 +87,12 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
 // shares one among its sessions).
 int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err, SessionOutcome* outcome = nullptr,
                platform::RegistryApi* sharedRegistry = nullptr);
+
+// Runs a single session with its log: standard output, or --log made
+// whole under its name (a name that is a link, a pipe or a device is
+// refused before the session). A log that cannot be written to its end
+// (a full disk) is a failure, exit 2. The same for both runners.
+int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& err,
+               const std::function<int(std::ostream& log)>& session);
 
 }  // namespace host

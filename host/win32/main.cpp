@@ -368,29 +368,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!options) return status;
     if (host::IsBatch(*options)) return RunComBatch(*options);
 
-    // The log is made whole under its name, or not at all; a name that is a
-    // link, a pipe or a device is refused before the session.
-    std::optional<base::NewFile> logFile;
-    try {
-        if (options->log) logFile.emplace(*options->log);
-    } catch (const base::FileError& e) {
-        std::cerr << e.what() << '\n';
-        return 2;
-    }
-    std::ostream& log = logFile ? logFile->Stream() : std::cout;
     if (!options->log) std::cout.setf(std::ios::unitbuf);
-    status = RunComSession(*options, log, std::cerr);
-    // A log that cannot be written to its end (a full disk) is a failure.
-    if (logFile) {
-        try {
-            logFile->Commit();
-        } catch (const base::FileError& e) {
-            if (status == 0) std::cerr << e.what() << '\n';
-            status = 2;
-        }
-    } else if (status == 0 && !std::cout.flush()) {
-        std::cerr << "standard output: the session log cannot be written\n";
-        status = 2;
-    }
-    return status;
+    return host::RunWithLog(*options, std::cout, std::cerr,
+                            [&](std::ostream& log) { return RunComSession(*options, log, std::cerr); });
 }

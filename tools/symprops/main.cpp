@@ -4,6 +4,7 @@
 #include "host/Arguments.h"
 #include "host/Batch.h"
 #include "host/MemoryReserve.h"
+#include "host/Session.h"
 
 #include <iostream>
 #include <new>
@@ -18,26 +19,8 @@ int Run(int argc, char** argv) {
     if (!options) return status;
     if (host::IsBatch(*options)) return host::RunBatch(*options, std::cout, std::cerr, {0, ::isatty(STDERR_FILENO) == 1});
 
-    // The log is made whole under its name, or not at all; a name that is a
-    // link, a pipe or a device is refused before the session.
-    std::optional<base::NewFile> logFile;
-    try {
-        if (options->log) logFile.emplace(*options->log);
-    } catch (const base::FileError& e) {
-        std::cerr << e.what() << '\n';
-        return 2;
-    }
-    status = host::RunSession(*options, logFile ? logFile->Stream() : std::cout, std::cerr);
-    if (logFile) {
-        try {
-            logFile->Commit();
-        } catch (const base::FileError& e) {
-            // A log that cannot be written to its end (a full disk) is a failure.
-            if (status == 0) std::cerr << e.what() << '\n';
-            status = 2;
-        }
-    }
-    return status;
+    return host::RunWithLog(*options, std::cout, std::cerr,
+                            [&](std::ostream& log) { return host::RunSession(*options, log, std::cerr); });
 }
 
 }  // namespace
