@@ -277,11 +277,15 @@ void CustomActionsPage::CreateCustomActions() {
             }
             storedList = std::move(written);
         } catch (...) {
+            // Both failures are reported when putting the list back fails
+            // too; the list is then read afresh before the next rebuild.
+            const base::Failure first = CurrentFailure();
             try {
                 EmptyList(*list, Int16(list->Count()));
                 for (const StoredAction& action : stored) list->Add(action.name, kCustomActionFlag, action.progId);
             } catch (...) {
-                // The first failure is the one reported.
+                ReportFailure(procedure::CreateCustomActions, first);
+                throw;
             }
             throw;
         }

@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace base {
@@ -135,6 +136,17 @@ std::string CharSlice(const std::string& text, int start, int count) {
     if (count < 0) count = 0;
     const auto from = static_cast<std::size_t>(start);
     return Encode(cs, from, from + static_cast<std::size_t>(count));
+}
+
+std::size_t CharOffset(const std::string& text, std::size_t from, int count) {
+    for (; count > 0 && from < text.size(); --count) Decode(text, from);
+    return std::min(from, text.size());
+}
+
+std::string NextChar(const std::string& text, std::size_t& at) {
+    std::string out;
+    if (at < text.size()) Encode(Decode(text, at), out);
+    return out;
 }
 
 std::string LastChars(const std::string& text, int count) {

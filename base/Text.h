@@ -14,6 +14,11 @@ std::u16string ToUtf16(const std::string& text);
 int CharCount(const std::string& text);
 std::string CharSlice(const std::string& text, int start, int count);
 std::string LastChars(const std::string& text, int count);
+// Where the character `count` characters on from byte `from` begins (the
+// end at most); the character at byte `at` as CharSlice gives it, with `at`
+// moved past it. Walking a text so costs its length once.
+std::size_t CharOffset(const std::string& text, std::size_t from, int count);
+std::string NextChar(const std::string& text, std::size_t& at);
 
 // Lower case of letters in the Latin, Greek and Cyrillic blocks; other
 // characters are kept.

@@ -120,9 +120,17 @@ void OptionButton::SetValue(bool value) {
 
 // ----------------------------------------------------------------- text box
 
+void TextSelection::Measure(const std::string& text) {
+    chars_ = base::CharCount(text);
+    bytes_ = text.size();
+    startByte_ = base::CharOffset(text, 0, std::clamp(start_, 0, chars_));
+    measured_ = true;
+}
+
 void TextSelection::SetStart(const std::string& text, int start) {
     start_ = std::clamp(start, 0, base::CharCount(text));
     length_ = 0;
+    Measure(text);
 }
 
 void TextSelection::SetLength(const std::string& text, int length) {
@@ -132,16 +140,23 @@ void TextSelection::SetLength(const std::string& text, int length) {
 void TextSelection::Collapse(const std::string& text) {
     start_ = std::min(start_, base::CharCount(text));
     length_ = 0;
+    Measure(text);
 }
 
-std::string TextSelection::Replace(const std::string& text, const std::string& insert) {
-    const int n = base::CharCount(text);
-    const int start = std::clamp(start_, 0, n);
-    const int length = std::clamp(length_, 0, n - start);
-    std::string next = base::CharSlice(text, 0, start) + insert + base::CharSlice(text, start + length, n);
-    start_ = std::min(start_ + base::CharCount(insert), base::CharCount(next));
+bool TextSelection::Replace(std::string& text, const std::string& insert) {
+    if (!measured_ || bytes_ != text.size()) Measure(text);
+    const int start = std::clamp(start_, 0, chars_);
+    const int length = std::clamp(length_, 0, chars_ - start);
+    const std::size_t end = base::CharOffset(text, startByte_, length);
+    const bool changed = text.compare(startByte_, end - startByte_, insert) != 0;
+    if (changed) text.replace(startByte_, end - startByte_, insert);
+    const int inserted = base::CharCount(insert);
+    chars_ += inserted - length;
+    start_ = std::min(start + inserted, chars_);
+    startByte_ += insert.size();
+    bytes_ = text.size();
     length_ = 0;
-    return next;
+    return changed;
 }
 
 TextBox::TextBox(Form& form, std::string name, Control* container)
@@ -171,9 +186,7 @@ void TextBox::SetSelLength(int length) {
 // the handler makes (the whole text, after a warning) is then the one the
 // next key replaces.
 void TextBox::ReplaceSelection(const std::string& text) {
-    std::string next = selection_.Replace(text_, text);
-    const bool changed = next != text_;
-    text_ = std::move(next);
+    const bool changed = selection_.Replace(text_, text);
     if (changed) Notify(Prop::Text);
     Notify(Prop::Selection);
     if (changed) Fire(Change);
@@ -226,16 +239,19 @@ void ComboBox::SetText(const std::string& text) {
 
 void ComboBox::AssignText(const std::string& text) {
     text_ = text;
-    const auto it = std::find(items_.begin(), items_.end(), text);
+    MatchListIndex();
+}
+
+void ComboBox::MatchListIndex() {
+    const auto it = std::find(items_.begin(), items_.end(), text_);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 // As a text box's: the caret is placed before Change runs.
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
-    const std::string next = selection_.Replace(text_, text);
-    const bool changed = next != text_;
-    if (changed) AssignText(next);
+    const bool changed = selection_.Replace(text_, text);
+    if (changed) MatchListIndex();
     if (changed) {
         Notify(Prop::Text);
         Fire(Change);

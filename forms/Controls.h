@@ -189,14 +189,26 @@ public:
     void SetLength(const std::string& text, int length);
     // After code gave a new text: the caret stays where it can, nothing selected.
     void Collapse(const std::string& text);
-    void Reset() { start_ = length_ = 0; }
-    // The text with the selection replaced by insert, as typing or pasting
-    // does: the caret goes past the inserted text, nothing selected.
-    std::string Replace(const std::string& text, const std::string& insert);
+    void Reset() {
+        start_ = length_ = 0;
+        measured_ = false;
+    }
+    // Replaces the selection in text as typing or pasting does: the caret
+    // goes past the inserted text, nothing selected. False when text is as
+    // it was.
+    bool Replace(std::string& text, const std::string& insert);
 
 private:
+    // The text's length in characters and the byte the caret is at, kept
+    // from one change to the next while the text is the one measured:
+    // typing at the caret then costs the typed text only.
+    void Measure(const std::string& text);
     int start_ = 0;
     int length_ = 0;
+    bool measured_ = false;
+    int chars_ = 0;
+    std::size_t bytes_ = 0;
+    std::size_t startByte_ = 0;
 };
 
 class TextBox : public Control {
@@ -242,6 +254,7 @@ public:
 
 private:
     void AssignText(const std::string& text);
+    void MatchListIndex();
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;

@@ -172,9 +172,8 @@ void UserType(Control& control, const std::string& text) {
     if (control.GetKind() != Kind::TextBox && control.GetKind() != Kind::ComboBox) return;
     Form& form = control.Owner();
     UserFocus(control);
-    const int n = base::CharCount(text);
-    for (int i = 0; i < n; ++i) {
-        const std::string ch = base::CharSlice(text, i, 1);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string ch = base::NextChar(text, at);
         const int code = KeyCodeOf(ch);
         KeyDown(form, &control, code, 0);
         // A character outside ASCII reaches KeyPress as 0 and is inserted as typed.

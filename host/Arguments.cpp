@@ -42,28 +42,43 @@ std::uint32_t Locale(const std::string& text) {
 
 // N[:HRESULT]: the call from 1 on, the HRESULT in hex (0x optional) with its
 // failure bit set, since a success code would make the call succeed.
-void FailAt(const std::string& text, SessionOptions& options) {
+InjectedFailure OneFailure(const std::string& text) {
+    InjectedFailure failure;
     const auto colon = text.find(':');
     std::string call = text.substr(0, colon);
     // MEMBER[#K]: the K-th call of that member (the first without #K).
     if (!call.empty() && !(call[0] >= '0' && call[0] <= '9')) {
         const auto hash = call.find('#');
-        options.failAtMember = call.substr(0, hash);
-        if (options.failAtMember.find('.') == std::string::npos)
-            throw BadArgument("--fail-at takes N or a member such as AttributeSet.Add, not \"" + options.failAtMember + "\"");
+        failure.member = call.substr(0, hash);
+        if (failure.member.find('.') == std::string::npos)
+            throw BadArgument("--fail-at takes N or a member such as AttributeSet.Add, not \"" + failure.member + "\"");
         call = hash == std::string::npos ? "1" : call.substr(hash + 1);
     }
-    options.failAt = static_cast<long>(Unsigned(call, 10, 0x7FFFFFFF, "--fail-at",
-                                                "N[:HRESULT] or MEMBER[#K][:HRESULT], with N and K from 1 to 2147483647"));
-    if (options.failAt < 1) throw BadArgument("--fail-at takes a call from 1 on, not 0");
-    if (colon == std::string::npos) return;
+    failure.at = static_cast<long>(Unsigned(call, 10, 0x7FFFFFFF, "--fail-at",
+                                            "N[:HRESULT] or MEMBER[#K][:HRESULT], with N and K from 1 to 2147483647"));
+    if (failure.at < 1) throw BadArgument("--fail-at takes a call from 1 on, not 0");
+    if (colon == std::string::npos) return failure;
     std::string hex = text.substr(colon + 1);
     if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex = hex.substr(2);
     const auto hr = static_cast<std::uint32_t>(
         Unsigned(hex, 16, 0xFFFFFFFFu, "--fail-at", "an HRESULT of 8 hex digits after the colon"));
     if (!(hr & 0x80000000u))
         throw BadArgument("--fail-at: " + text.substr(colon + 1) + " is not a failure HRESULT (its top bit is clear)");
-    options.failHresult = static_cast<std::int32_t>(hr);
+    failure.hresult = static_cast<std::int32_t>(hr);
+    return failure;
+}
+
+// A comma-separated list of calls, each failing in turn.
+void FailAt(const std::string& text, SessionOptions& options) {
+    std::size_t from = 0;
+    while (true) {
+        const auto comma = text.find(',', from);
+        const std::string one = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (one.empty()) throw BadArgument("--fail-at takes a comma-separated list of calls, not \"" + text + "\"");
+        options.failures.push_back(OneFailure(one));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
 }
 
 // An output that is one of the inputs would be cut before it is read (the
@@ -118,7 +133,8 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
     run->add_option("--locale", locale, "the user's locale identifier (decimal, or hex with 0x)");
     run->add_option("--app-key", options.appKey, "the application's RegistryKeyName");
     run->add_option("--fail-at", failAt,
-                    "make host call N fail, or the K-th call of one member: N[:HRESULT] or MEMBER[#K][:HRESULT] (hex)");
+                    "make host call N fail, or the K-th call of one member: N[:HRESULT] or MEMBER[#K][:HRESULT] (hex), "
+                    "several separated by commas");
     run->add_flag("--no-document", options.noDocument, "run with no active document");
 
     try {

@@ -411,6 +411,15 @@ long FileRegistry::CloseKey(Handle key) {
     return handles_.erase(key) ? kErrorSuccess : kErrorInvalidHandle;
 }
 
+// A member appended without the object's search for an equal name, which
+// would make writing a large file quadratic: the names are unique already.
+nlohmann::ordered_json& Append(nlohmann::ordered_json& object, const std::string& name, nlohmann::ordered_json value) {
+    auto& members = static_cast<nlohmann::ordered_json::object_t::Container&>(
+        object.get_ref<nlohmann::ordered_json::object_t&>());
+    members.emplace_back(name, std::move(value));
+    return members.back().second;
+}
+
 // The whole file is written anew beside the old one and renamed over it, so
 // a reader never sees half a registry.
 long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
@@ -419,14 +428,14 @@ long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
     for (const auto& r : kRoots) {
         auto it = hives.find(r.root);
         if (it == hives.end() || it->second.empty()) continue;
-        auto& root = doc[r.name] = nlohmann::ordered_json::object();
+        auto& root = Append(doc, r.name, nlohmann::ordered_json::object());
         for (const Key& k : it->second) {
-            auto& values = root[k.path] = nlohmann::ordered_json::object();
+            auto& values = Append(root, k.path, nlohmann::ordered_json::object());
             for (const Value& v : k.values) {
                 if (auto text = PlainString(v))
-                    values[v.name] = *text;
+                    Append(values, v.name, *text);
                 else
-                    values[v.name] = {{"type", v.type}, {"hex", ToHex(v.data)}};
+                    Append(values, v.name, {{"type", v.type}, {"hex", ToHex(v.data)}});
             }
         }
     }

@@ -36,17 +36,13 @@ struct SessionOptions {
     std::optional<std::string> resources; // the runner's own folder when absent
     std::uint32_t locale = 0x0409;
     std::string appKey = "Planform.Application";
-    long failAt = 0;                 // the call, or with failAtMember its occurrence
-    std::string failAtMember;        // "AttributeSet.Add": count that member's calls only
-    std::int32_t failHresult = static_cast<std::int32_t>(0x80004005u);
+    std::vector<InjectedFailure> failures;  // --fail-at, each call of the list
     bool noDocument = false;
 };
 
 // --fail-at as the counter takes it.
 inline void SetUpFailure(CallCounter& counter, const SessionOptions& options) {
-    if (options.failAt <= 0) return;
-    if (options.failAtMember.empty()) counter.SetFailAt(options.failAt, options.failHresult);
-    else counter.SetFailAtMember(options.failAtMember, options.failAt, options.failHresult);
+    for (const InjectedFailure& failure : options.failures) counter.AddFailure(failure);
 }
 
 struct SessionOutcome {

@@ -308,9 +308,16 @@ void ParameterPage::RebindRows() {
 }
 
 void ParameterPage::ApplySymbolParameters() {
+    bool writing = false;  // the collection was read: a failure now may leave it part changed
     const bool applied = Guard(procedure::ApplySymbolParameters, [&] {
+        if (bindingsStale_) {
+            targetless_.reset();
+            RebindRows();
+            bindingsStale_ = false;
+        }
         Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
+        writing = true;
         forms::Grid& grid = mfgSymParameters;
         const int lastRow = std::min(grid.Rows() - 1, std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size())));
 
@@ -358,14 +365,12 @@ void ParameterPage::ApplySymbolParameters() {
     // A failure half-way leaves the collection part changed and some rows'
     // bindings already reset: the rows are bound to what it now holds, so
     // that the next Apply finishes the job instead of finding nothing to do.
-    // The failure is reported already; one of the rebinding is not told
-    // again (the rows then keep what they had).
-    if (applied) return;
+    // Should that reading fail too, it is reported as well, and the next
+    // Apply reads the bindings before it writes anything.
+    if (applied || !writing) return;
     targetless_.reset();
-    try {
-        RebindRows();
-    } catch (...) {
-    }
+    bindingsStale_ = true;
+    if (Guard(procedure::ApplySymbolParameters, [&] { RebindRows(); })) bindingsStale_ = false;
 }
 
 // ------------------------------------------------------------- clean-up

@@ -97,6 +97,9 @@ private:
     void RebindByName(SymbolParameterCollection& parameters, int row);
     // Binds every row afresh to the first stored parameter of its target.
     void RebindRows();
+    // The rows' bindings may not be what the collection holds (an Apply
+    // failed, and so did binding them again): read before the next write.
+    bool bindingsStale_ = false;
 };
 
 }  // namespace command

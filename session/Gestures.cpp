@@ -7,13 +7,29 @@
 #include "base/Text.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace session {
 
 nlohmann::ordered_json HeadlessGestures::Dump() { return DumpControls(form_); }
+
+namespace {
+// A number as a script writes one: digits only, no sign, and never wrapped
+// (atoi would take 4294967297 for 1). Nothing for any other word.
+std::optional<int> Whole(const std::string& word) {
+    if (word.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+}  // namespace
 
 void LogIgnored(SessionLog& log, const Action& action, const std::string& why) {
     log.Write({{"event", "ignored"}, {"line", action.line}, {"action", action.text}, {"reason", why}});
@@ -40,9 +56,9 @@ bool ParseKeys(const std::string& keys, int& keyCode, int& shift) {
     if (auto it = named.find(last); it != named.end()) {
         keyCode = it->second;
     } else if (last.size() >= 2 && last[0] == 'f' && std::isdigit(static_cast<unsigned char>(last[1]))) {
-        const int n = std::atoi(last.c_str() + 1);
-        if (n < 1 || n > 12 || last.find_first_not_of("0123456789", 1) != std::string::npos) return false;
-        keyCode = 111 + n;
+        const auto n = Whole(last.substr(1));
+        if (!n || *n < 1 || *n > 12) return false;
+        keyCode = 111 + *n;
     } else if (last.size() == 1 && std::isalnum(static_cast<unsigned char>(last[0]))) {
         keyCode = std::toupper(static_cast<unsigned char>(last[0]));
     } else {
@@ -108,18 +124,18 @@ bool GestureRunner::Usable(const Action& action, forms::Control& control) {
 }
 
 int GestureRunner::RowOf(const Action& action, forms::ListView& list, const std::string& word) {
-    const int row = std::atoi(word.c_str());
-    if (row < 1 || row > list.RowCount()) Fail(action, list.Name() + " has no row " + word);
-    return row;
+    const auto row = Whole(word);
+    if (!row || *row < 1 || *row > list.RowCount()) Fail(action, list.Name() + " has no row " + word);
+    return *row;
 }
 
 // ------------------------------------------------------------------ verbs
 
 void GestureRunner::Tab(const Action& action) {
     auto& strip = NamedAs<forms::TabStrip>(action, "tabSymBehavior", forms::Kind::TabStrip);
-    const int n = std::atoi(action.args[0].c_str());
-    if (n < 1 || n > strip.TabCount()) Fail(action, "there is no tab " + action.args[0]);
-    if (Usable(action, strip)) target_.SelectTab(strip, n);
+    const auto n = Whole(action.args[0]);
+    if (!n || *n < 1 || *n > strip.TabCount()) Fail(action, "there is no tab " + action.args[0]);
+    if (Usable(action, strip)) target_.SelectTab(strip, *n);
 }
 
 void GestureRunner::ClickControl(const Action& action) {
@@ -157,7 +173,7 @@ void GestureRunner::SelectEntry(const Action& action) {
     auto& combo = NamedAs<forms::ComboBox>(action, a[0], forms::Kind::ComboBox);
     int index = -1;
     if (a[1].size() > 1 && a[1][0] == '#') {
-        index = std::atoi(a[1].c_str() + 1);
+        index = Whole(a[1].substr(1)).value_or(-1);
     } else {
         for (int i = 0; i < combo.ListCount(); ++i)
             if (combo.Items()[static_cast<std::size_t>(i)] == a[1]) index = i;
@@ -201,10 +217,10 @@ void GestureRunner::DragRow(const Action& action) {
 void GestureRunner::ClickCell(const Action& action) {
     const auto& a = action.args;
     auto& grid = NamedAs<forms::Grid>(action, a[0], forms::Kind::Grid);
-    const int r = std::atoi(a[1].c_str()), c = std::atoi(a[2].c_str());
-    if (r < 0 || r >= grid.Rows() || c < 0 || c >= grid.Cols())
+    const auto r = Whole(a[1]), c = Whole(a[2]);
+    if (!r || !c || *r >= grid.Rows() || *c >= grid.Cols())
         Fail(action, "'" + a[0] + "' has no cell " + a[1] + " " + a[2]);
-    if (Usable(action, grid)) target_.ClickCell(grid, r, c);
+    if (Usable(action, grid)) target_.ClickCell(grid, *r, *c);
 }
 
 void GestureRunner::AnswerFile(const Action& action) {

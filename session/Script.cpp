@@ -4,7 +4,7 @@
 #include "session/Gestures.h"
 
 #include <cctype>
-#include <sstream>
+#include <cstdio>
 
 namespace session {
 namespace {
@@ -23,7 +23,15 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
             ++i;
             bool closed = false;
             while (i < line.size()) {
-                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                if (line[i] == '\\') {
+                    if (i + 1 >= line.size()) throw ScriptError(where + ": a text in double quotes ends in a lone backslash");
+                    const auto next = static_cast<unsigned char>(line[i + 1]);
+                    if (next != '"' && next != '\\') {
+                        char shown[8];
+                        std::snprintf(shown, sizeof shown, next > 0x20 && next < 0x7F ? "\\%c" : "\\x%02X", next);
+                        throw ScriptError(where + ": unknown escape " + shown +
+                                          " in a text in double quotes (\\\" and \\\\ are the escapes)");
+                    }
                     word += line[i + 1];
                     i += 2;
                 } else if (line[i] == '"') {
@@ -49,9 +57,14 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
 
 std::vector<Action> ParseScript(const std::string& text, const std::string& fileName) {
     std::vector<Action> actions;
-    std::istringstream in(text);
+    // A byte-order mark and CR-only or CR LF line ends, as editors write
+    // them, are taken as documents are.
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (int number = 1; at < text.size(); ++number) {
+        const std::size_t lineEnd = text.find_first_of("\r\n", at);
+        line.assign(text, at, lineEnd == std::string::npos ? std::string::npos : lineEnd - at);
+        at = lineEnd == std::string::npos ? text.size() : lineEnd + (text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
         const std::string where = fileName + ":" + std::to_string(number);
         std::vector<std::string> words = SplitWords(line, where);
         if (words.empty()) continue;

@@ -1,5 +1,6 @@
 // Scripts of user actions: one action a line, `#` starts a comment, texts
-// with blanks in double quotes with \" and \\ escapes.
+// with blanks in double quotes with \" and \\ escapes (no others). A
+// byte-order mark and LF, CR LF or CR line ends are all taken.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ struct Action {
 };
 
 // Throws ScriptError "FILE:LINE: message" for an unknown action, a wrong
-// number of words or an unterminated text.
+// number of words, an unterminated text or an unknown escape.
 std::vector<Action> ParseScript(const std::string& text, const std::string& fileName);
 // A script file: a regular file of at most kMaxScriptBytes.
 constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;

@@ -4,7 +4,7 @@
 //
 //   symhost.exe run DOCUMENT... [--script FILE] [--log FILE] [--out FILE]
 //               [--registry FILE] [--resources DIR] [--locale LCID]
-//               [--app-key NAME] [--fail-at N[:HRESULT]] [--no-document]
+//               [--app-key NAME] [--fail-at N[:HRESULT][,...]] [--no-document]
 //
 // - Several documents, or a folder, are a batch as natively, its sessions
 //   run one after another.

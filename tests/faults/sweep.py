@@ -20,6 +20,16 @@ it gives, then once for every call k from 1 to that number. Each run must:
   that of one state the clean session passes through: what it leaves when
   its script stops before one of its lines.
 
+Then pairs: two calls failing in one session (--fail-at k1,k2). From the
+runs above, each stretch of consecutive calls that one read or write-back
+procedure reported is an invocation of it; for each such procedure the
+longest stretches (PAIR_STRETCHES, over all cases) fail at their first,
+middle and last call, and a second call fails right after (where the
+page's recovery runs) and at points spread over the rest of the session
+(the next Apply). The same rules hold: each failure the session reached
+is reported exactly once, and every part of a saved document is either
+the input's or what the whole session gives.
+
 Prints the number of runs and every broken rule; exits 1 if there was one.
 Under Wine, a run that ends with a status other than 0 or 2 (seen once, on
 a loaded machine, with nothing on standard error) is run once more and
@@ -142,6 +152,45 @@ READ_AND_WRITE_BACK = (
 # every run, never dropped silently.
 KNOWN = {}
 
+# Pairs: the longest stretches taken for each procedure, and where the
+# second failure goes after the first.
+PAIR_STRETCHES = 2
+PAIR_NEXT = (1, 2, 3, 5)
+PAIR_SPREAD = 4
+
+
+def stretches(procedures_by_call):
+    """(procedure, first call, last call) for each run of consecutive calls
+    (of those swept) whose failure one read or write-back procedure
+    reported."""
+    out = []
+    previous = None
+    for k in sorted(procedures_by_call):
+        before, previous = previous, k
+        names = procedures_by_call[k]
+        name = names[0] if len(names) == 1 else None
+        if name is None or not any(name.strip().endswith(n.strip()) for n in READ_AND_WRITE_BACK):
+            continue
+        if out and out[-1][0] == name and out[-1][2] == before:
+            out[-1][2] = k
+        else:
+            out.append([name, k, k])
+    return [tuple(s) for s in out]
+
+
+def pairs_for(first, last, calls_after):
+    """The pairs of one stretch from first to last: calls_after(k1) is the
+    number of host calls of the session with k1 failing alone."""
+    out = []
+    for k1 in sorted({first, (first + last) // 2, last}):
+        total = calls_after(k1)
+        seconds = {k1 + d for d in PAIR_NEXT}
+        rest = total - (k1 + max(PAIR_NEXT))
+        if rest > 0:
+            seconds |= {k1 + max(PAIR_NEXT) + rest * (i + 1) // PAIR_SPREAD for i in range(PAIR_SPREAD)}
+        out += [(k1, k2) for k2 in sorted(seconds) if k2 <= total]
+    return out
+
 DEFINITION_DEFAULTS = {"allowRotationByRelationships": False, "honorLayerDisplay": False, "helpFile": "",
                        "helpContext": 0, "automaticIcon": True, "iconBitmaps": None, "iconFromSheet": False,
                        "standardActions": {}, "customActions": None, "symbolParameters": None, "attributeSets": {}}
@@ -176,6 +225,19 @@ def mixed_fields(original, clean, saved):
     return sorted(k for k in set(a) | set(b) | set(c) if c.get(k) != a.get(k) and c.get(k) != b.get(k))
 
 
+def reports_of(lines, k):
+    """The log lines that report the injected failure of call k: handed to
+    the reporter, or, when the reporter's own call was the one that failed,
+    to the log in its place with the failure it carried."""
+    marker = "Injected failure of host call %d " % k
+    reports = [l for l in lines if l.get("event") == "report" and marker in l.get("description", "")]
+    # (With two failures, one line may carry both: the failure and the
+    # reporter's own.)
+    reports += [l for l in lines if l.get("event") == "unreported" and
+                (marker in l.get("description", "") or marker in l.get("reporter", {}).get("description", ""))]
+    return reports
+
+
 def whole_states(runner, case, work):
     """The documents the clean session leaves when its script stops before
     each of its actions: the states it passes through whole."""
@@ -200,7 +262,10 @@ def kept_an_earlier_state(lines):
     return any(l.get("event") == "notSaved" and l.get("kept") in ("lastCompletedApply", "asRead") for l in lines)
 
 
-def check_run(case, k, status, lines, document, stderr, original, clean_document, states=None):
+def check_run(case, ks, status, lines, document, stderr, original, clean_document, states=None):
+    """ks: the call made to fail, or a list of them; a call the session did
+    not reach is reported nowhere."""
+    ks = [ks] if isinstance(ks, int) else list(ks)
     problems = []
     if status != 0:
         problems.append("status %d: %s" % (status, stderr.strip()[:300]))
@@ -208,13 +273,14 @@ def check_run(case, k, status, lines, document, stderr, original, clean_document
     last = summary(lines)
     if last is None:
         return ["no closing summary"]
-    marker = "Injected failure of host call %d " % k
-    # Handed to the reporter, or, when the reporter's own call was the one
-    # that failed, to the log in its place with the failure it carried.
-    reports = [l for l in lines if l.get("event") == "report" and marker in l.get("description", "")]
-    reports += [l for l in lines if l.get("event") == "unreported" and marker in l.get("reporter", {}).get("description", "")]
-    if len(reports) != 1:
-        problems.append("the injected failure is reported %d times" % len(reports))
+    reports = []
+    for k in ks:
+        found = reports_of(lines, k)
+        expected = 1 if k <= int(last.get("hostCalls", 0)) else 0
+        if len(found) != expected:
+            problems.append("the injected failure%s is reported %d times" %
+                            (" of call %d" % k if len(ks) > 1 else "", len(found)))
+        reports += found
     for r in reports:
         if not r.get("procedure"):
             problems.append("reported without an identifying text")
@@ -240,6 +306,10 @@ def main():
     # Every Nth call only (1, 1 + N, ...), where a run is slow (a Wine
     # session shows real windows).
     parser.add_argument("--every", type=int, default=1)
+    # Pairs: the longest stretches taken for each procedure (0: no pairs),
+    # and every Nth of the pairs they give only.
+    parser.add_argument("--pairs", type=int, default=PAIR_STRETCHES)
+    parser.add_argument("--pair-sample", type=int, default=1)
     parser.add_argument("runner")
     parser.add_argument("cases")
     parser.add_argument("names", nargs="*")
@@ -254,6 +324,19 @@ def main():
     failures = []
     known = []
     unsteady = []
+    pair_stretches = {}  # procedure: [(length, case, stretch, calls by call)]
+    pair_runs = 0
+    states_lock = threading.Lock()
+    states_found = {}
+
+    def states():
+        # The states the clean session of the case being swept passes
+        # through: made once a case, and only when a run kept an earlier state.
+        with states_lock:
+            if name not in states_found:
+                states_found[name] = whole_states(runner, case, os.path.join(root, name, "states"))
+            return states_found[name]
+
     try:
         for name in names:
             case = os.path.join(cases_dir, name)
@@ -273,8 +356,11 @@ def main():
             calls = int(last["hostCalls"])
 
             def one(k):
-                work = os.path.join(root, name, str(k))
-                status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
+                ks = [k] if isinstance(k, int) else list(k)
+                fail_at = ",".join("%d:%s" % (x, FAILURE) for x in ks)
+                label = "+".join(str(x) for x in ks)
+                work = os.path.join(root, name, label)
+                status, lines, document, stderr = runner.run(case, work, ["--fail-at", fail_at])
                 shutil.rmtree(work, ignore_errors=True)
                 if options.wine and status not in (0, 2):
                     # Wine itself, not the session, now and then ends a run
@@ -282,38 +368,58 @@ def main():
                     first = "status %d, %s, last log line %s" % (
                         status, "standard error: " + stderr.strip()[:200] if stderr.strip() else "nothing on standard error",
                         json.dumps(lines[-1])[:200] if lines else "none")
-                    status, lines, document, stderr = runner.run(case, work, ["--fail-at", "%d:%s" % (k, FAILURE)])
+                    status, lines, document, stderr = runner.run(case, work, ["--fail-at", fail_at])
                     shutil.rmtree(work, ignore_errors=True)
-                    unsteady.append("%s --fail-at %d: %s; run again: status %d" % (name, k, first, status))
-                marker = "Injected failure of host call %d " % k
-                problems_by[k] = [l.get("procedure", "") for l in lines
-                                  if l.get("event") in ("report", "unreported") and marker in json.dumps(l)]
-                return k, check_run(case, k, status, lines, document, stderr, original, document_clean, states)
+                    unsteady.append("%s --fail-at %s: %s; run again: status %d" % (name, fail_at, first, status))
+                problems_by[k] = [l.get("procedure", "") for x in ks for l in reports_of(lines, x)]
+                last = summary(lines)
+                calls_by[k] = int(last["hostCalls"]) if last else 0
+                return k, check_run(case, ks, status, lines, document, stderr, original, document_clean, states)
+
+            def judge(results):
+                nonlocal runs
+                for k, problems in results:
+                    runs += 1
+                    label = k if isinstance(k, int) else ",".join(str(x) for x in k)
+                    why = next((w for (n, p), w in KNOWN.items() if n == name and any(p in x for x in problems_by[k])), None)
+                    if problems and why:
+                        known.append("%s --fail-at %s: %s (%s)" % (name, label, "; ".join(problems), why))
+                        continue
+                    for p in problems:
+                        failures.append("%s --fail-at %s: %s" % (name, label, p))
 
             document_clean = document
             problems_by = {}
-            states_lock = threading.Lock()
-            states_found = []
-
-            def states(case=case, name=name):
-                # Made once a case, and only when a run kept an earlier state.
-                with states_lock:
-                    if not states_found:
-                        states_found.append(whole_states(runner, case, os.path.join(root, name, "states")))
-                    return states_found[0]
+            calls_by = {}
             with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-                for k, problems in pool.map(one, range(1, calls + 1, max(1, options.every))):
-                    runs += 1
-                    why = next((w for (n, p), w in KNOWN.items() if n == name and any(p in x for x in problems_by[k])), None)
-                    if problems and why:
-                        known.append("%s --fail-at %d: %s (%s)" % (name, k, "; ".join(problems), why))
-                        continue
-                    for p in problems:
-                        failures.append("%s --fail-at %d: %s" % (name, k, p))
+                judge(pool.map(one, range(1, calls + 1, max(1, options.every))))
+            for stretch in stretches({k: v for k, v in problems_by.items() if isinstance(k, int)}):
+                pair_stretches.setdefault(stretch[0], []).append((stretch[2] - stretch[1] + 1, name, stretch, calls_by))
+
+        # The longest stretches of each procedure, over every case.
+        chosen = {}
+        for procedure, found in sorted(pair_stretches.items()):
+            for _, name, (_, first, last), calls_by in sorted(found, key=lambda f: (-f[0], f[1]))[:max(0, options.pairs)]:
+                chosen.setdefault(name, set()).update(pairs_for(first, last, lambda k1: calls_by.get(k1, 0)))
+        sampled = [(name, pair) for name in sorted(chosen) for pair in sorted(chosen[name])]
+        sampled = sampled[::max(1, options.pair_sample)]
+        chosen = {}
+        for name, pair in sampled:
+            chosen.setdefault(name, []).append(pair)
+        for name in sorted(chosen):
+            case = os.path.join(cases_dir, name)
+            original = read(os.path.join(case, next(n for n in sorted(os.listdir(case)) if n.startswith("document."))), True)
+            status, lines, document_clean, stderr = runner.run(case, os.path.join(root, name, "clean"), [])
+            problems_by = {}
+            calls_by = {}
+            with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+                judge(pool.map(one, sorted(chosen[name])))
+            pair_runs += len(chosen[name])
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    print("fault sweep: %d runs over %d cases, %d problems, %d known" % (runs, len(names), len(failures), len(known)))
+    print("fault sweep: %d runs over %d cases (%d of them with two failures), %d problems, %d known" %
+          (runs, len(names), pair_runs, len(failures), len(known)))
     for f in failures:
         print("  " + f)
     for k in known:

@@ -111,6 +111,31 @@ std::vector<Case> Cases() {
          "script:2: unknown action 'fly'"},
         {"script-unterminated-text", "{doc} --script {script} --registry {registry}", script("set txtAngle \"45\n"), 2,
          "script:1: unterminated text"},
+        // Numbers that do not fit are refused, never wrapped to a small one.
+        {"script-tab-beyond-range", "{doc} --script {script} --registry {registry}", script("tab 4294967297\n"), 2,
+         "script:1: there is no tab 4294967297"},
+        {"script-row-beyond-range", "{doc} --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.document(), R"({"attributes": [{"name": "Depth", "type": 3, "value": 5}], "symbolDefinition": {}})");
+             Write(w.script(), "tab 2\nrow 1\nrow 4294967297\n");
+         },
+         2, "script:3: lvwCustomProps has no row 4294967297"},
+        {"script-drag-beyond-range", "{doc} --script {script} --registry {registry}",
+         [](const Work& w) {
+             Write(w.document(), R"({"attributes": [{"name": "Depth", "type": 3, "value": 5}], "symbolDefinition": {}})");
+             Write(w.script(), "tab 2\ndrag 1 4294967297\n");
+         },
+         2, "script:2: lvwCustomProps has no row 4294967297"},
+        {"script-cell-beyond-range", "{doc} --script {script} --registry {registry}",
+         script("tab 3\ncell mfgSymParameters 0 4294967297\n"), 2, "script:2: 'mfgSymParameters' has no cell 0 4294967297"},
+        {"script-entry-beyond-range", "{doc} --script {script} --registry {registry}",
+         script("tab 2\nselect cboType #4294967296\n"), 2, "script:2: 'cboType' has no entry #4294967296"},
+        {"script-function-key-beyond-range", "{doc} --script {script} --registry {registry}",
+         script("key f4294967297\n"), 2, "script:1: unknown key 'f4294967297'"},
+        {"script-unknown-escape", "{doc} --script {script} --registry {registry}", script("set txtAngle \"4\\5\"\n"), 2,
+         "script:1: unknown escape \\5"},
+        {"script-with-mark-and-cr-line-ends", "{doc} --script {script} --registry {registry}",
+         script("\xEF\xBB\xBFtab 1\rdump\r\nclick cmdCancel\r"), 0, "", "{\"event\":\"dump\",\"line\":2,"},
         {"script-is-a-folder", "{doc} --script {resources} --registry {registry}",
          [](const Work& w) { fs::create_directories(w.resources()); }, 2, "resources: cannot be read (a folder)"},
         {"script-is-endless", "{doc} --script /dev/zero --registry {registry}", none, 2,
@@ -155,6 +180,9 @@ std::vector<Case> Cases() {
         {"fail-at-trailing-junk", "{doc} --fail-at 3x", none, 2, "--fail-at takes"},
         {"fail-at-success-code", "{doc} --fail-at 3:00000001", none, 2, "is not a failure HRESULT"},
         {"fail-at-hresult-junk", "{doc} --fail-at 3:8000400G", none, 2, "--fail-at takes an HRESULT"},
+        {"fail-at-empty-list-entry", "{doc} --fail-at 3,,4", none, 2, "--fail-at takes a comma-separated list"},
+        {"fail-at-list-junk", "{doc} --fail-at 3:800706BE,4x", none, 2, "--fail-at takes N[:HRESULT]"},
+        {"fail-at-list-member-without-dot", "{doc} --fail-at 3,Add#2", none, 2, "not \"Add\""},
         {"locale-negative", "{doc} --locale -1", none, 2, "--locale"},
         {"locale-beyond-32-bits", "{doc} --locale 4294967296", none, 2, "--locale takes a locale identifier"},
         {"locale-without-rules", "{doc} --locale 0x406", none, 2,

@@ -269,6 +269,30 @@ TEST_F(RegistryTest, FileKeepsSpellingRawDataAndReadsCaseInsensitively) {
     EXPECT_EQ(values["Lone"], nlohmann::json({{"type", 1}, {"hex", "00d80000"}}));  // a lone surrogate is no JSON text
 }
 
+// A file of many keys is read and written back in time linear in its size
+// (both once took minutes): the test's timeout is what judges it.
+TEST_F(RegistryTest, AFileOfManyKeysIsReadAndWrittenWhole) {
+    constexpr int kKeys = 100000;
+    std::string text = "{\"HKEY_CURRENT_USER\": {";
+    for (int i = 0; i < kKeys; ++i)
+        text += (i ? ",\n" : "\n") + std::string("\"Software\\\\Bulk\\\\K") + std::to_string(i) + "\": {\"V\": \"x\"}";
+    text += "}}\n";
+    const std::string path = FileIn("reg.json", text);
+    {
+        FileRegistry file(path);
+        platform::Handle h = 0;
+        ASSERT_EQ(file.CreateKey(kHkeyCurrentUser, "Software\\Bulk\\New", 0xF003F, h), 0);
+        EXPECT_EQ(file.SetValue(h, "V", platform::kRegSz, Utf16z(u"y")), 0);
+        file.CloseKey(h);
+    }
+    std::ifstream in(path);
+    const auto json = nlohmann::json::parse(in);
+    const auto& keys = json["HKEY_CURRENT_USER"];
+    EXPECT_EQ(keys.size(), std::size_t{kKeys} + 1);
+    EXPECT_EQ(keys["Software\\Bulk\\K99999"]["V"], "x");
+    EXPECT_EQ(keys["Software\\Bulk\\New"]["V"], "y");
+}
+
 TEST_F(RegistryTest, MalformedFileNamesFileLineAndColumn) {
     struct Case {
         const char* content;

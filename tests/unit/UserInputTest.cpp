@@ -228,3 +228,29 @@ TEST(UserInput, ClosingFromTheTitleBarAsksQueryUnload) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing goes in at the caret, character by character, and costs the typed
+// text once: a long text once took a minute (the test's timeout judges it).
+TEST(UserInput, TypingInsertsAtTheCaretAndALongTextIsTypedWhole) {
+    SmallForm f;
+    f.txt.SetText("a\xC3\xA9" "b");  // aéb
+    f.txt.SetSelStart(2);
+    UserType(f.txt, "\xE2\x82\xAC" "x");  // €x
+    EXPECT_EQ(f.txt.Text(), "a\xC3\xA9\xE2\x82\xAC" "xb");
+    EXPECT_EQ(f.txt.SelStart(), 4);
+    f.txt.SetSelStart(1);
+    f.txt.SetSelLength(3);
+    UserType(f.txt, "-");
+    EXPECT_EQ(f.txt.Text(), "a-b");
+    EXPECT_EQ(f.txt.SelStart(), 2);
+
+    const std::string text(64000, 'w');
+    f.txt.SetText("");
+    UserType(f.txt, text);
+    EXPECT_EQ(f.txt.Text(), text);
+    EXPECT_EQ(f.txt.SelStart(), 64000);
+}
+
+}  // namespace
