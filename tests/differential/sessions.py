@@ -41,16 +41,15 @@ PENDING = {
     "list-keys": "Up, Down, Home, End and the page keys do not move the list's current row in the model",
     "grid-keys": "arrow, Home, End and page keys do not move the current cell of the model's grids",
     "combo-keys": "arrow, Home, End and page keys do not change the model's combos",
-    "combo-alt": "Alt+Down and Alt+Up drop and close a real combo's list; the model's combo ignores them",
+    "combo-alt-edit": "closing the editable combo's list (Alt+Up, Alt+Down) picks the entry its text matches, "
+                      "case aside, on the real windows only",
     "combo-type": "typing into the editable combo inserts where the model's caret is, not where the real one is",
     "combo-set-entry": "pasting into the editable combo the entry text it already shows picks that entry in the model",
-    "option-arrows": "the arrow keys do not move and select within a group of option buttons",
     "tabstrip-arrows": "Left and Right on the focused tab strip select the next tab on the real windows only",
     "stray-keys": "Space, Enter or an arrow to whatever holds the focus: a button its own click disabled "
                   "(Apply) still takes Space in the model",
     "drag-same-row": "`drag N N` leaves the model's drag live (pointer 99) with the fields on the old current row",
     "drag-form": "`drag N form` is not a verb yet",
-    "f1": "F1 opens no help on the real windows",
 }
 
 TEXTS = ["12", "0", "-3", "4.5", "1e3", "abc", "Span", "x y", "2026-01-02", "True", "", "45", "12,5"]
@@ -64,7 +63,7 @@ MOVE_KEYS = ["up", "down", "home", "end", "pageup", "pagedown"]
 SIDE_KEYS = ["left", "right"]
 
 # The gestures of each page (and of the frame, on any page), each with the
-# pending kinds it needs (any one of them), if it needs one.
+# kinds it needs (any one of them) while they are pending.
 GESTURES = {
     "frame": {"tab": (), "ctrl+tab": (), "tab key": (), "dump": (), "apply": (), "help": (), "escape": (),
               "enter in a box": (), "tab then arrow": ("tabstrip-arrows",), "stray key": ("stray-keys",),
@@ -77,7 +76,7 @@ GESTURES = {
                    "list keys": ("list-keys",)},
     "parameters": {"cell": (), "header cell": (), "select": (), "set": (), "remove": (),
                    "set an entry": ("combo-set-entry",), "type": ("combo-type",),
-                   "combo keys": ("combo-keys", "combo-alt"), "grid keys": ("grid-keys",)},
+                   "combo keys": ("combo-keys", "combo-alt-edit"), "grid keys": ("grid-keys",)},
     "standard actions": {"text": ()},
     "custom actions": {"name": (), "identifier": (), "add": (), "modify": (), "remove": (), "cell": (),
                        "header cell": (), "grid keys": ("grid-keys",)},
@@ -96,7 +95,7 @@ def quoted(text):
 def playable(kinds):
     """Every (page, gesture) the generator may play with these pending kinds taken in."""
     return {(page, g) for page, gestures in GESTURES.items() for g, needs in gestures.items()
-            if not needs or kinds & set(needs)}
+            if not needs or any(n in kinds or n not in PENDING for n in needs)}
 
 
 class Generator:
@@ -120,7 +119,7 @@ class Generator:
         self.lines.extend(lines)
 
     def on(self, kind):
-        return kind in self.kinds
+        return kind in self.kinds or kind not in PENDING
 
     def pick(self, page):
         """A gesture of the page that may be played, recorded as played."""
@@ -144,7 +143,7 @@ class Generator:
         options = []
         if self.on("combo-keys"):
             options += MOVE_KEYS + (SIDE_KEYS if editable else [])
-        if self.on("combo-alt"):
+        if self.on("combo-alt-edit" if editable else "combo-alt"):
             options += ["alt+down", "alt+up"]
         self.emit("focus " + name)
         self.keys(options)
@@ -195,9 +194,9 @@ class Generator:
         if g == "check":
             self.emit("click " + r.choice(CHECKS))
         elif g == "space":
-            # A disabled check box does not take the focus: Space would go
-            # to whatever had it.
-            self.emit("click chkMirror", "focus " + r.choice(CHECKS[:6] + CHECKS[7:11] + OPTIONS), "key space")
+            # On check boxes that are never disabled: a disabled one does not
+            # take the focus, and Space would go to whatever had it.
+            self.emit("focus " + r.choice(CHECKS[5:6] + CHECKS[7:11]), "key space")
         elif g == "option":
             self.emit("click " + r.choice(OPTIONS))
         elif g == "option arrows":
@@ -309,7 +308,11 @@ class Generator:
         r = self.r
         g = self.pick("icons")
         if g == "option":
-            self.emit("click " + r.choice(["optAutomaticIconGeneration", "optIconFromSheet", "optUseBitmap"]))
+            option = r.choice(["optAutomaticIconGeneration", "optIconFromSheet", "optUseBitmap"])
+            if r.random() < 0.7:
+                self.emit("click " + option)
+            else:
+                self.emit("focus " + option, "key space")
         elif g == "small":
             self.text_box("txtSmallBitmap")
         elif g == "large":
@@ -374,7 +377,9 @@ def play(work, symprops, symhost, prefix):
     if s1 != s2:
         return "exit status: symprops %d, symhost %d" % (s1, s2)
     if s1 != 0:
-        return None if l1 == l2 and d1 == d2 else "both exit %d, with different logs" % s1
+        # A generated script always runs: a refused one is the generator's fault.
+        return "both runners exit %d: %s" % (s1, open(os.path.join(work, "symprops.stderr"), encoding="utf-8",
+                                                      errors="replace").read().strip()[:300])
     for i in range(max(len(l1), len(l2))):
         a = l1[i] if i < len(l1) else "(none)"
         b = l2[i] if i < len(l2) else "(none)"
