@@ -40,15 +40,20 @@ SYMBOL = os.path.join(HERE, "symbol.sym")
 PENDING = {
     "list-keys": "Up, Down, Home, End and the page keys do not move the list's current row in the model",
     "grid-keys": "arrow, Home, End and page keys do not move the current cell of the model's grids",
-    "combo-keys": "arrow, Home, End and page keys do not change the model's combos",
+    "combo-keys": "arrow, Home, End and page keys do not change the model's combos (the real ones pick "
+                  "another entry; Left and Right move the caret)",
     "combo-alt-edit": "closing the editable combo's list (Alt+Up, Alt+Down) picks the entry its text matches, "
                       "case aside, on the real windows only",
-    "combo-type": "typing into the editable combo inserts where the model's caret is, not where the real one is",
+    "combo-type": "typing into the editable combo comes out reversed on the real windows: each change written "
+                  "back puts the caret at 0",
     "combo-set-entry": "pasting into the editable combo the entry text it already shows picks that entry in the model",
     "tabstrip-arrows": "Left and Right on the focused tab strip select the next tab on the real windows only",
     "stray-keys": "Space, Enter or an arrow to whatever holds the focus: a button its own click disabled "
                   "(Apply) still takes Space in the model",
-    "drag-same-row": "`drag N N` leaves the model's drag live (pointer 99) with the fields on the old current row",
+    "drag-same-row": "`drag N N` leaves the model's drag live (pointer 99) and the fields on the old current "
+                     "row, which Remove then deletes",
+    "dropped-list-keys": "Enter and Escape in a dropped list: the model has no dropped state, and the real "
+                         "list ends the dialog (Enter) or swallows the key (Escape)",
     "drag-form": "`drag N form` is not a verb yet",
 }
 
@@ -57,6 +62,8 @@ WORDS = ["Finish", "Width", "Colour", "Span", "My.Prog", "Door.Open", "a", "Z9"]
 CHECKS = ["chkIsLabel", "chkMirror", "chkGlueToTarget", "chkAlignParallel", "chkAllowRotationByRelationships",
           "chkLayerDisplay", "chkGraphicsFitToText", "chkScaleHandles", "chkMirrorHandles", "chkRotateHandles",
           "chkSplitOnDrop", "chkLeader"]
+# Check boxes no other control disables.
+STEADY_CHECKS = ["chkLayerDisplay", "chkScaleHandles", "chkMirrorHandles", "chkRotateHandles", "chkSplitOnDrop"]
 OPTIONS = ["optTop", "optCenter", "optBottom"]
 PARAMETER_ENTRIES = ["Bottom", "Depth", "Height", "Left", "Length", "Right", "Top", "Width"]
 MOVE_KEYS = ["up", "down", "home", "end", "pageup", "pagedown"]
@@ -69,7 +76,8 @@ GESTURES = {
               "enter in a box": (), "tab then arrow": ("tabstrip-arrows",), "stray key": ("stray-keys",),
               "f1": ("f1",)},
     "behaviours": {"check": (), "space": (), "option": (), "drop-down list": (), "angle": (),
-                   "option arrows": ("option-arrows",), "list keys": ("combo-keys", "combo-alt")},
+                   "option arrows": ("option-arrows",), "list keys": ("combo-keys", "combo-alt"),
+                   "dropped list keys": ("dropped-list-keys",)},
     "attributes": {"name": (), "type": (), "value": (), "yes/no": (), "add": (), "modify": (), "remove": (),
                    "row": (), "drag to a row": (), "drag elsewhere": (), "alt+arrow": (),
                    "drag on its row": ("drag-same-row",), "drag to the form": ("drag-form",),
@@ -196,7 +204,7 @@ class Generator:
         elif g == "space":
             # On check boxes that are never disabled: a disabled one does not
             # take the focus, and Space would go to whatever had it.
-            self.emit("focus " + r.choice(CHECKS[5:6] + CHECKS[7:11]), "key space")
+            self.emit("focus " + r.choice(STEADY_CHECKS), "key space")
         elif g == "option":
             self.emit("click " + r.choice(OPTIONS))
         elif g == "option arrows":
@@ -206,6 +214,11 @@ class Generator:
             self.emit("select cboOutput #%d" % r.randint(0, 2))
         elif g == "list keys":
             self.combo_keys("cboOutput", False)
+        elif g == "dropped list keys":
+            self.emit("focus cboOutput", "key alt+down")
+            if self.on("combo-keys") and r.random() < 0.5:
+                self.emit("key " + r.choice(["down", "up"]))
+            self.emit("key " + r.choice(["enter", "escape"]))
         elif g == "angle":
             self.text_box("txtAngle")
 
