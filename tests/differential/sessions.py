@@ -54,6 +54,8 @@ PENDING = {
                      "row, which Remove then deletes",
     "dropped-list-keys": "Enter and Escape in a dropped list: the model has no dropped state, and the real "
                          "list ends the dialog (Enter) or swallows the key (Escape)",
+    "drag-scrolled": "in a list longer than it shows, `drag N M` finds the drop before the move scrolls the "
+                     "list: another row natively than on the real windows",
     "drag-form": "`drag N form` is not a verb yet",
 }
 
@@ -118,6 +120,7 @@ class Generator:
         self.allowed = playable(kinds)
         self.tab = 1
         self.list_rows = 7      # lvwCustomProps on symbol.sym
+        self.list_most = 7      # and an upper bound: the list shows 8 rows at 96 dpi
         self.actions_rows = 4   # mfgCustomActions: header, two actions, the new row
         self.param_rows = 6     # mfgSymParameters: header and five rows
         self.lines = []
@@ -236,6 +239,7 @@ class Generator:
             self.emit("click " + r.choice(["optTrue", "optFalse"]))
         elif g == "add":
             self.emit("click cmdAttrAdd")
+            self.list_most += 1
         elif g == "modify":
             self.emit("click cmdAttrModify")
         elif g == "remove":
@@ -245,6 +249,8 @@ class Generator:
             pass
         elif g == "row":
             self.emit("row %d" % r.randint(1, n))
+        elif g in ("drag to a row", "drag on its row") and self.list_most > 8 and not self.on("drag-scrolled"):
+            self.emit("drag %d end" % r.randint(1, n))
         elif g == "drag to a row":
             a, b = r.sample(range(1, n + 1), 2)
             self.emit("drag %d %d" % (a, b))
