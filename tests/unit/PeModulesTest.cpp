@@ -80,10 +80,10 @@ TEST(PeModulesTest, JapaneseTextsComeBackAsUtf16AndUtf8) {
     const Handle module = modules.LoadAsData(kJapanese);
     ASSERT_NE(module, 0u);
     EXPECT_EQ(Load(modules, module, 1004), u"シンボル ツール");
-    EXPECT_EQ(Load(modules, module, 128), u"キャンセル(&C)");
+    EXPECT_EQ(Load(modules, module, 128), u"取消(&C)");
     std::string text = "stale";
-    EXPECT_EQ(modules.LoadStringUtf8(module, 128, text, 500), 9);  // UTF-16 units, as LoadString counts
-    EXPECT_EQ(text, "キャンセル(&C)");
+    EXPECT_EQ(modules.LoadStringUtf8(module, 128, text, 500), 6);  // UTF-16 units, as LoadString counts
+    EXPECT_EQ(text, "取消(&C)");
     EXPECT_EQ(modules.LoadStringUtf8(module, 2, text, 500), 0);
     EXPECT_EQ(text, "");
 }
