@@ -56,9 +56,10 @@ void RowChosen(forms::ListView& list, int row) {
 
 void CellChosen(forms::Grid& grid, int row, int col, bool click) {
     if (row < 0 || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return;
-    // A click is the model's whole gesture: it decides what a fixed cell does.
-    if (click) forms::UserClickCell(grid, row, col);
-    else if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
+    // A fixed row or column never becomes current; a click on it is still a click.
+    const bool fixed = row < grid.fixedRows || col < grid.fixedCols;
+    if (!fixed) grid.SelectCell(row, col);
+    if (click && grid.Click) grid.Click();
 }
 
 void Close(forms::Form& form) { forms::UserClose(form); }
