@@ -252,6 +252,19 @@ TEST(RealDialog, NoTextIsClippedOrCoveredOnAnyPage) {
                     EXPECT_EQ(GridHeadingClipping(view.ControlWindow(*c), *grid), "") << Group() << " tab " << tab << ": " << c->Name();
                 }
             }
+            // Every control lies inside its parent: nothing is cut at a page's edge.
+            for (forms::Control* c : ShownControls(dialog, view)) {
+                HWND hwnd = view.ControlWindow(*c);
+                HWND parent = GetParent(hwnd);
+                RECT r{}, client{};
+                GetWindowRect(hwnd, &r);
+                MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+                GetClientRect(parent, &client);
+                if (c->GetKind() == forms::Kind::ComboBox) r.bottom = r.top + 1;  // its dropped list may go beyond
+                RECT both{};
+                IntersectRect(&both, &r, &client);
+                EXPECT_TRUE(EqualRect(&both, &r)) << Group() << " tab " << tab << ": " << c->Name() << " goes beyond its parent";
+            }
             // Nothing shown covers another control beside it.
             const auto shown = ShownControls(dialog, view);
             for (std::size_t i = 0; i < shown.size(); ++i)
