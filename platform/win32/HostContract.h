@@ -40,7 +40,9 @@ struct ISessionLogSink : IUnknown {
 };
 
 struct ISessionDriver : IUnknown {
-    // Before Command_Initialize: the script (the file's text) and its name for messages.
+    // Before Command_Initialize: the script (the file's text) and its name for
+    // messages. A null script: a person drives, and the sink takes the log
+    // lines of the library all the same (the help it opens).
     virtual HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, ISessionLogSink* sink) = 0;
     // After Terminate: VARIANT_FALSE when the symbol was not read completely
     // or the last Apply failed, so the document the session changed must

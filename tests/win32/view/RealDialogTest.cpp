@@ -22,6 +22,7 @@
 #include "session/SessionLog.h"
 
 #include <gtest/gtest.h>
+#include <dlgs.h>
 #include <oleacc.h>
 
 #include <cstdlib>
@@ -528,6 +529,11 @@ TEST(RealDialog, SymhostWithoutAScriptWaitsForThePerson) {
     EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU)) << std::hex << style;
     EXPECT_FALSE(exStyle & WS_EX_APPWINDOW) << std::hex << exStyle;
     EXPECT_NE(GetWindow(search.found, GW_OWNER), nullptr) << "an owned window stays out of the task bar";
+    // F1 from the person opens the help, and the log says so.
+    const UINT scan = MapVirtualKeyW(VK_F1, MAPVK_VK_TO_VSC);
+    PostMessageW(search.found, WM_KEYDOWN, VK_F1, 1 | (static_cast<LPARAM>(scan) << 16));
+    PostMessageW(search.found, WM_KEYUP, VK_F1, 1 | (static_cast<LPARAM>(scan) << 16) | (3 << 30));
+    Sleep(500);
     PostMessageW(search.found, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD status = 1;
@@ -539,6 +545,8 @@ TEST(RealDialog, SymhostWithoutAScriptWaitsForThePerson) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\"summary\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("{\"event\":\"help\",\"file\":\".chm\",\"command\":15,\"topic\":42017}"), std::string::npos)
+        << text.str();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
@@ -949,6 +957,79 @@ TEST(RealInput, FirstTabGoesIntoThePageAndFieldsLineUp) {
                      reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(start, 0u) << Group();
         EXPECT_EQ(end, 5u) << Group();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's file-open dialog, from a real click on Browse: titled as
+// the page, with the path the box holds in its file name.
+TEST(RealInput, TheFileDialogIsTitledAsThePageAndStartsFromThePath) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 6);
+        forms::UserClick(Named<forms::OptionButton>(dialog, "optUseBitmap"));
+        auto& box = Named<forms::TextBox>(dialog, "txtSmallBitmap");
+        auto& browse = Named<forms::Button>(dialog, "cmdBitmapBrowse");
+        box.SetText("C:\\icons\\small.bmp");
+        Settle(view);
+        ASSERT_TRUE(browse.Usable());
+        platform::win32::Win32Ui real;
+        platform::UiApi* headless = platform::Current().ui;
+        platform::Current().ui = &real;
+        struct Seen {
+            std::wstring title, file;
+            bool found = false;
+        } seen;
+        // Another thread reads the dialog once it shows, then cancels it.
+        HANDLE watcher = CreateThread(
+            nullptr, 0,
+            [](void* data) -> DWORD {
+                auto& s = *static_cast<Seen*>(data);
+                for (int i = 0; i < 200 && !s.found; ++i) {
+                    Sleep(50);
+                    HWND found = nullptr;
+                    EnumWindows(
+                        [](HWND hwnd, LPARAM out) -> BOOL {
+                            DWORD pid = 0;
+                            GetWindowThreadProcessId(hwnd, &pid);
+                            if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+                                *reinterpret_cast<HWND*>(out) = hwnd;
+                                return FALSE;
+                            }
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(&found));
+                    if (!found) continue;
+                    Sleep(300);
+                    s.title = platform::win32::view::Window{found}.Text();
+                    for (int id : {cmb13, edt1}) {
+                        HWND name = GetDlgItem(found, id);
+                        if (name && s.file.empty()) s.file = platform::win32::view::Window{name}.Text();
+                    }
+                    s.found = true;
+                    PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+                }
+                return 0;
+            },
+            &seen, 0, nullptr);
+        HWND hwnd = view.ControlWindow(browse);
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        ClickAt(view, OnScreen(hwnd, {r.right / 2, r.bottom / 2}));
+        WaitForSingleObject(watcher, 15000);
+        CloseHandle(watcher);
+        Settle(view);
+        platform::Current().ui = headless;
+        ASSERT_TRUE(seen.found) << Group() << ": no file dialog";
+        EXPECT_EQ(Narrow(seen.title), dialog.tabSymBehavior.TabAt(6).caption) << Group();
+        // The dialog may show the folder apart and the name alone in the box.
+        EXPECT_TRUE(Narrow(seen.file) == "C:\\icons\\small.bmp" || Narrow(seen.file) == "small.bmp")
+            << Group() << ": " << Narrow(seen.file);
+        // Cancelled: the box keeps its path.
+        EXPECT_EQ(box.Text(), "C:\\icons\\small.bmp") << Group();
     });
 }
 
