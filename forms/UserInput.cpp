@@ -309,7 +309,8 @@ void UserClickRow(ListView& list, int row) {
 
 void UserClickCell(Grid& grid, int row, int col) {
     UserFocus(grid);
-    grid.SelectCell(row, col);
+    // A fixed row or column never becomes current; the click is still a click.
+    if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
     Fire(grid.Click);
 }
 
