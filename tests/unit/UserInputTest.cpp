@@ -163,6 +163,18 @@ TEST(UserInput, ArrowKeysInAGroupAndMnemonics) {
     EXPECT_EQ(MnemonicOf("No mnemonic &"), 0);
 }
 
+// Shown, the form gives the focus to the first control made that can take
+// it (not the first in Tab order), so the first Tab goes on from there.
+TEST(UserInput, TheFormShowsWithTheFocusOnItsFirstControl) {
+    SmallForm f;
+    f.cmdOK.SetTabIndex(0);
+    f.txt.SetEnabled(false);
+    f.form.ShowModal();
+    EXPECT_EQ(f.form.ActiveControl(), &f.chk);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_EQ(f.form.ActiveControl(), &f.opt1);
+}
+
 TEST(UserInput, EnterWithoutAUsableDefaultButtonClicksNothing) {
     SmallForm f;
     f.cmdOK.SetEnabled(false);
