@@ -347,8 +347,17 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                         box.Reset();
                         for (const auto& entry : combo.Items()) box.Add(Wide(entry));
                     }
-                    // Setting the selection again would write the edit field (and its caret) anew.
-                    if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) box.SetCurSel(combo.ListIndex());
+                    // Setting the selection writes the edit field anew and selects it all:
+                    // only when it changes, and the user's caret is put back.
+                    if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) {
+                        DWORD start = 0, end = 0;
+                        if (item.edit)
+                            SendMessageW(item.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                        const std::wstring before = item.edit ? Window{item.edit}.Text() : std::wstring();
+                        box.SetCurSel(combo.ListIndex());
+                        if (item.edit && Window{item.edit}.Text() == before)
+                            SendMessageW(item.edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+                    }
                     if (combo.Style() == forms::ComboStyle::DropDownCombo && item.edit) {
                         const std::wstring text = Wide(combo.Text());
                         if (Window{item.edit}.Text() != text) SetTextKeepingSelection(item.edit, text);

@@ -25,6 +25,7 @@
 #include <dlgs.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -675,6 +676,19 @@ TEST(RealInput, TypingInTheEditableComboKeepsTheCaret) {
         SendMessageW(box.EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(start, 4u) << Group();
         EXPECT_EQ(end, 4u) << Group();
+        // A name of the list typed letter by letter, then more, then Tab: the
+        // grid takes what was typed.
+        const std::string entry = combo.Items().at(0);
+        if (!std::all_of(entry.begin(), entry.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            return;  // Japanese names are not typed with letter keys
+        SendMessageW(box.EditHandle(), EM_SETSEL, 0, -1);
+        TypeLetters(view, entry);
+        EXPECT_EQ(combo.Text(), entry) << Group();
+        TypeLetters(view, "x");
+        EXPECT_EQ(combo.Text(), entry + "x") << Group();
+        Press(view, {VK_BACK});
+        Press(view, {VK_TAB});
+        EXPECT_EQ(grid.TextMatrix(1, 4), entry) << Group();
     });
 }
 
