@@ -871,6 +871,21 @@ TEST(RealInput, ADragShowsItsRowAndTheNoDropPointer) {
         MouseTo(OnScreen(strip, {std::min<LONG>(lastTab.right + 8, stripClient.right - 3), (lastTab.top + lastTab.bottom) / 2}));
         Settle(view, 4);
         EXPECT_EQ(GetCursor(), noDrop) << Group() << " over the strip";
+        // Over the page itself, where none of its controls lies.
+        HWND page = view.ControlWindow(*dialog.Frame1[1]);
+        RECT pageClient{};
+        GetClientRect(page, &pageClient);
+        POINT bare{-1, -1};
+        for (int y = pageClient.bottom - 2; y > 1 && bare.x < 0; y -= 3)
+            for (int x = 2; x < pageClient.right - 1; x += 3)
+                if (ChildWindowFromPointEx(page, {x, y}, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) == page) {
+                    bare = {x, y};
+                    break;
+                }
+        ASSERT_GE(bare.x, 0) << Group();
+        MouseTo(OnScreen(page, bare));
+        Settle(view, 4);
+        EXPECT_EQ(GetCursor(), noDrop) << Group() << " over the page";
         RECT client{};
         GetClientRect(view.DialogWindow(), &client);
         MouseTo(OnScreen(view.DialogWindow(), {4, client.bottom - 4}));
