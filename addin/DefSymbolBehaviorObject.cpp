@@ -66,6 +66,42 @@ struct DrivenSession {
     platform::portable::HeadlessScreen screen;
 };
 
+// A person's session that a runner logs: every box and dialog is the
+// platform's own, and what the library logs (the help it opens) goes to the
+// runner's sink, as in a scripted session.
+class PersonUi : public platform::UiApi {
+public:
+    PersonUi(session::SessionLog& log, platform::UiApi& real) : log_(log), real_(real) {}
+    int MessageBox(const std::string& text, const std::string& title, int style) override {
+        return real_.MessageBox(text, title, style);
+    }
+    std::string OpenFile(const std::string& filter, const std::string& title, const std::string& initial) override {
+        return real_.OpenFile(filter, title, initial);
+    }
+    void HtmlHelp(std::int64_t caller, const std::string& file, int command, int topic) override {
+        log_.Write({{"event", "help"}, {"file", file}, {"command", command}, {"topic", topic}});
+        real_.HtmlHelp(caller, file, command, topic);
+    }
+    std::string StockGuiFontFace() override { return real_.StockGuiFontFace(); }
+
+private:
+    session::SessionLog& log_;
+    platform::UiApi& real_;
+};
+
+struct PersonSession {
+    explicit PersonSession(contract::ISessionLogSink* sink_)
+        : sink(sink_),
+          log([this](const std::string& line) {
+              Bstr text(line);
+              sink->WriteLine(text.get());
+          }),
+          ui(log, *DefaultServices().ui) {}
+    com_ptr<contract::ISessionLogSink> sink;
+    session::SessionLog log;
+    PersonUi ui;
+};
+
 // A failure the host's reporter could not take goes to the debugger's
 // output, and into the session log when a runner drives the session.
 void ReportToDebugger(const std::string& procedure, const base::Failure& failure, const base::Failure& reporterFailure) {
@@ -87,6 +123,11 @@ DefSymbolBehaviorObject::~DefSymbolBehaviorObject() {
         if (class_)
             if (command::DefineSymBehavior* dialog = class_->Dialog()) View().Release(*dialog);
         class_.reset();
+        if (person_) {
+            platform::Current().ui = DefaultServices().ui;
+            command::SetReportFallback(ReportToDebugger);
+            person_.reset();
+        }
         if (session_) {
             session_->Finish();
             platform::Current().ui = DefaultServices().ui;
@@ -165,7 +206,18 @@ HRESULT DefSymbolBehaviorObject::get_HelpFileName(BSTR* HelpFileName) try {
 
 HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, contract::ISessionLogSink* sink) try {
     if (!sink) return E_POINTER;
-    if (session_) return E_UNEXPECTED;  // once, before Command_Initialize
+    if (session_ || person_) return E_UNEXPECTED;  // once, before Command_Initialize
+    if (!scriptText) {
+        // No script: a person plays the user's part; the sink keeps the log.
+        person_ = std::make_unique<PersonSession>(sink);
+        platform::Current().ui = &person_->ui;
+        command::SetReportFallback([log = &person_->log](const std::string& procedure, const base::Failure& failure,
+                                                         const base::Failure& reporterFailure) {
+            ReportToDebugger(procedure, failure, reporterFailure);
+            log->Unreported(procedure, failure, reporterFailure);
+        });
+        return S_OK;
+    }
     const std::string name = platform::win32::FromBstr(scriptName);
     std::vector<session::Action> actions;
     try {

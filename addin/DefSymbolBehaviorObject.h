@@ -13,6 +13,8 @@
 namespace library {
 
 struct DrivenSession;
+struct PersonSession;
+struct PersonSession;
 
 class DefSymbolBehaviorObject final
     : public platform::win32::RefCounted<IDefSymbolBehavior, contract::ISessionDriver> {
@@ -42,6 +44,7 @@ private:
     ~DefSymbolBehaviorObject() override;  // Class_Terminate, at the last Release
 
     std::unique_ptr<DrivenSession> session_;  // outlives the class, see the destructor
+    std::unique_ptr<PersonSession> person_;   // a person's session, its log lines for the runner
     std::unique_ptr<command::DefSymbolBehavior> class_;
     platform::win32::com_ptr<contract::ISessionSaveSink> saveSink_;
 };

@@ -147,6 +147,9 @@ void AttributePage::lvwCustomProps_MouseDown(const forms::MouseArgs& args) {
         dragItem = lvwCustomProps.Geometry().HitTest(args.x, args.y);
         if (dragItem) {
             lvwCustomProps.SelectRow(dragItem);
+            // The fields show the row the press highlights, whatever the drag then does.
+            ChooseRow(procedure::Attributes_lvwCustomProps_MouseDown);
+            dialog.attributeListRunning = true;
             lvwCustomProps.SetMousePointer(forms::kPointerCustom);
         }
     });

@@ -98,6 +98,8 @@ void DefineSymBehavior::Form_KeyDown(int keyCode, int) {
         if (keyCode != kKeyF1) return;
         const int tab = tabSymBehavior.SelectedIndex();
         if (tab >= 1 && tab <= kTabCount) tabSymBehavior.helpContextId = TabHelpContext(tab);
+        // F1 opens what the Help button opens.
+        cmdHelp_Click();
     });
 }
 

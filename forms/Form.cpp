@@ -56,6 +56,14 @@ void Form::EnsureLoaded() {
 
 void Form::ShowModal() {
     EnsureLoaded();
+    // As a dialog manager does: the first control made that can take the
+    // focus has it when the form shows, unless code gave it to another.
+    if (!active_)
+        for (Control* c : controls_)
+            if (c->CanFocus() && c->Usable()) {
+                SetFocusTo(c);
+                break;
+            }
     visible_ = true;
     Notify(Prop::Visible);
     if (view_) view_->ShowModal(*this);

@@ -5,7 +5,9 @@
 
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -105,6 +107,81 @@ int KeyCodeOf(const std::string& character) {
     }
 }
 
+namespace {
+constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
+
+// The option buttons of a container are one Tab stop: the selected one, or
+// the first in Tab order when none is.
+bool IsGroupStop(const Form& form, const Control& control) {
+    if (control.GetKind() != Kind::OptionButton) return true;
+    if (static_cast<const OptionButton&>(control).Value()) return true;
+    const Control* first = nullptr;
+    for (const Control* c : form.TabOrder()) {
+        if (c->GetKind() != Kind::OptionButton || c->Container() != control.Container() || !c->Usable()) continue;
+        if (static_cast<const OptionButton*>(c)->Value()) return false;
+        if (!first) first = c;
+    }
+    return first == &control;
+}
+}  // namespace
+
+int MnemonicOf(const std::string& caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        const unsigned char c = static_cast<unsigned char>(caption[i + 1]);
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        return std::isalnum(c) && c < 128 ? std::toupper(c) : 0;
+    }
+    return 0;
+}
+
+bool UserMnemonic(Form& form, int keyCode) {
+    if (keyCode == 0) return false;
+    const auto& order = form.TabOrder();
+    for (Control* c : form.Controls()) {
+        auto* captioned = dynamic_cast<Captioned*>(c);
+        if (!captioned || !c->Usable() || MnemonicOf(captioned->Caption()) != keyCode) continue;
+        const Kind kind = c->GetKind();
+        if (kind == Kind::Label || kind == Kind::Frame) {
+            // The next control after the label in Tab order that can take the focus.
+            const auto at = std::find(order.begin(), order.end(), c);
+            if (at == order.end()) continue;
+            const std::size_t n = order.size(), from = static_cast<std::size_t>(at - order.begin());
+            for (std::size_t k = 1; k < n; ++k) {
+                Control* next = order[(from + k) % n];
+                if (next->CanFocus() && next->Usable() && IsGroupStop(form, *next)) {
+                    UserFocus(*next);
+                    return true;
+                }
+            }
+            continue;
+        }
+        UserFocus(*c);
+        Activate(*c);
+        return true;
+    }
+    return false;
+}
+
+bool UserGroupArrow(Form& form, Control* target, int keyCode) {
+    if (!target || target->GetKind() != Kind::OptionButton) return false;
+    if (keyCode != kKeyLeft && keyCode != kKeyUp && keyCode != kKeyRight && keyCode != kKeyDown) return false;
+    std::vector<Control*> group;
+    for (Control* c : form.TabOrder())
+        if (c->GetKind() == Kind::OptionButton && c->Container() == target->Container() && (c == target || c->Usable()))
+            group.push_back(c);
+    const auto at = std::find(group.begin(), group.end(), target);
+    if (at == group.end() || group.size() < 2) return true;
+    const std::size_t n = group.size(), i = static_cast<std::size_t>(at - group.begin());
+    Control* next = group[(keyCode == kKeyDown || keyCode == kKeyRight) ? (i + 1) % n : (i + n - 1) % n];
+    UserFocus(*next);
+    Activate(*next);
+    return true;
+}
+
 Control* NextInTabOrder(const Form& form, bool backwards) {
     const auto& order = form.TabOrder();
     const std::size_t n = order.size();
@@ -115,7 +192,7 @@ Control* NextInTabOrder(const Form& form, bool backwards) {
     for (std::size_t k = 1; k <= n; ++k) {
         Control* next = order[backwards ? (at + n - k % n) % n : (at + k) % n];
         // Usable also looks at the containers: a control on a hidden page is skipped.
-        if (next->CanFocus() && next->Usable()) return next;
+        if (next->CanFocus() && next->Usable() && IsGroupStop(form, *next)) return next;
     }
     return nullptr;
 }
@@ -145,7 +222,9 @@ void UserKey(Form& form, int keyCode, int shift) {
         if (keyAscii && IsTextEntry(*target)) TextKey(*target, keyAscii);
     }
     KeyUp(form, target, keyCode, shift);
+    if ((shift & kAltMask) && !(shift & kCtrlMask) && UserMnemonic(form, keyCode)) return;
     if (shift & (kCtrlMask | kAltMask)) return;
+    if (!(shift & kShiftMask) && UserGroupArrow(form, target, keyCode)) return;
 
     if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
         UserDialogKey(form, keyCode);
@@ -229,7 +308,8 @@ void UserClickRow(ListView& list, int row) {
 
 void UserClickCell(Grid& grid, int row, int col) {
     UserFocus(grid);
-    grid.SelectCell(row, col);
+    // A fixed row or column never becomes current; the click is still a click.
+    if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
     Fire(grid.Click);
 }
 

@@ -31,6 +31,19 @@ int KeyCodeOf(const std::string& character);
 // skipping what cannot take the focus now; null when nothing can.
 Control* NextInTabOrder(const Form& form, bool backwards);
 
+// The letter or digit marked with & in a caption ("&Name", "名前(&N)"), as
+// its upper-case virtual key; 0 when the caption has none ("&&" is a plain &).
+int MnemonicOf(const std::string& caption);
+// Alt+key: the shown control whose caption has that mnemonic acts as
+// clicked (a label or frame gives the focus to the next control in Tab
+// order that can take it). False when no caption has it.
+bool UserMnemonic(Form& form, int keyCode);
+// An arrow key on an option button: the focus moves to the next (Down,
+// Right) or previous (Up, Left) usable option button of its container,
+// which is selected. False when the target is no option button or the key
+// no arrow.
+bool UserGroupArrow(Form& form, Control* target, int keyCode);
+
 // Moves the focus to the control, when it can take it.
 void UserFocus(Control& control);
 // Press and release of the left button: the focus, MouseDown, MouseUp, then

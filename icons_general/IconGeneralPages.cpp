@@ -103,7 +103,11 @@ void IconPage::EnableDisableIconBitmapControls(bool enabled) {
 
 void IconPage::Browse(const char* procedure, std::string& path, forms::TextBox& box) {
     Guard(procedure, [&] {
-        const std::string chosen = platform::Ui().OpenFile(kBitmapFilter);
+        // Titled as the page, starting from the path the box holds.
+        const int tab = dialog.tabSymBehavior.SelectedIndex();
+        const std::string title =
+            tab >= 1 && tab <= dialog.tabSymBehavior.TabCount() ? dialog.tabSymBehavior.TabAt(tab).caption : std::string();
+        const std::string chosen = platform::Ui().OpenFile(kBitmapFilter, title, box.Text());
         // A cancelled dialog keeps the user's earlier choice.
         if (chosen.empty()) return;
         path = chosen;

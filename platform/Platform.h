@@ -77,8 +77,9 @@ class UiApi {
 public:
     virtual ~UiApi() = default;
     virtual int MessageBox(const std::string& text, const std::string& title, int style) = 0;
-    // The file-open dialog; the file name it reports ("" when cancelled).
-    virtual std::string OpenFile(const std::string& filter) = 0;
+    // The file-open dialog with its title and the file name it starts with;
+    // the file name it reports ("" when cancelled).
+    virtual std::string OpenFile(const std::string& filter, const std::string& title, const std::string& initial) = 0;
     virtual void HtmlHelp(std::int64_t caller, const std::string& file, int command, int topic) = 0;
     // Face name of the stock default user-interface font.
     virtual std::string StockGuiFontFace() = 0;

@@ -7,7 +7,7 @@ int HeadlessUi::MessageBox(const std::string& text, const std::string& title, in
     return 1;  // IDOK
 }
 
-std::string HeadlessUi::OpenFile(const std::string&) {
+std::string HeadlessUi::OpenFile(const std::string&, const std::string&, const std::string&) {
     if (files_.empty()) return {};
     std::string path = files_.front();
     files_.pop_front();

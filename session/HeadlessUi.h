@@ -17,7 +17,7 @@ class HeadlessUi : public platform::UiApi {
 public:
     explicit HeadlessUi(SessionLog& log) : log_(log) {}
     int MessageBox(const std::string& text, const std::string& title, int style) override;
-    std::string OpenFile(const std::string& filter) override;
+    std::string OpenFile(const std::string& filter, const std::string& title, const std::string& initial) override;
     void HtmlHelp(std::int64_t caller, const std::string& file, int command, int topic) override;
     std::string StockGuiFontFace() override { return "MS Shell Dlg"; }
 

@@ -227,6 +227,11 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
                     return 2;
                 }
                 Check(hr, "DriveWith");
+            } else {
+                // A person at the dialog: the library's own log lines still reach the log.
+                auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
+                if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
+                Check(driver->DriveWith(nullptr, nullptr, &sink), "DriveWith");
             }
 
             host::win32::ComHost::Command basic = comHost.NewBasicCommand();

@@ -59,7 +59,9 @@ enum SaveChoice : long {
 };
 
 struct ISessionDriver : IUnknown {
-    // Before Command_Initialize: the script (the file's text) and its name for messages.
+    // Before Command_Initialize: the script (the file's text) and its name for
+    // messages. A null script: a person drives, and the sink takes the log
+    // lines of the library all the same (the help it opens).
     virtual HRESULT STDMETHODCALLTYPE DriveWith(BSTR scriptText, BSTR scriptName, ISessionLogSink* sink) = 0;
     // Before Command_Initialize: the sink told when to keep the document.
     virtual HRESULT STDMETHODCALLTYPE WatchSaves(ISessionSaveSink* sink) = 0;

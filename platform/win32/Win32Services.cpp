@@ -308,9 +308,12 @@ std::wstring FileDialogFilter(const std::string& filter) {
     return out;
 }
 
-std::string Win32Ui::OpenFile(const std::string& filter) {
+std::string Win32Ui::OpenFile(const std::string& filter, const std::string& title, const std::string& initial) {
     const std::wstring filters = FileDialogFilter(filter);
+    const std::wstring caption = Wide(title);
     std::wstring file(MAX_PATH * 4, L'\0');
+    const std::wstring start = Wide(initial);
+    if (start.size() < file.size()) std::copy(start.begin(), start.end(), file.begin());
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = GetActiveWindow();
@@ -318,6 +321,7 @@ std::string Win32Ui::OpenFile(const std::string& filter) {
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!GetOpenFileNameW(&ofn)) return {};
     return Narrow(file.c_str(), std::wcslen(file.c_str()));

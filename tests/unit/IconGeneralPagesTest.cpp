@@ -96,8 +96,9 @@ TEST(IconPage, OnlyTheBitmapOptionEnablesTheSixBitmapControlsAndLeavingItKeepsTh
 class ScriptedUi : public platform::UiApi {
 public:
     int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-    std::string OpenFile(const std::string& filter) override {
+    std::string OpenFile(const std::string& filter, const std::string& title, const std::string& initial) override {
         filters.push_back(filter);
+        starts.push_back(title + "|" + initial);
         std::string answer = answers.empty() ? std::string() : answers.front();
         if (!answers.empty()) answers.pop_front();
         return answer;
@@ -106,6 +107,7 @@ public:
     std::string StockGuiFontFace() override { return "MS Shell Dlg"; }
     std::deque<std::string> answers;
     std::vector<std::string> filters;
+    std::vector<std::string> starts;  // title|file name
 };
 
 TEST(IconPage, BrowseAsksForBitmapFilesAndACancelKeepsTheEarlierChoice) {
@@ -115,8 +117,12 @@ TEST(IconPage, BrowseAsksForBitmapFilesAndACancelKeepsTheEarlierChoice) {
         command::DefineSymBehavior dialog;
         command::IconPage& icons = dialog.icons;
         ui.answers = {"C:\\icons\\large.bmp", ""};
+        dialog.tabSymBehavior.SetTabCaption(6, "Icons");
+        dialog.tabSymBehavior.Select(6);
         icons.cmdLargeBitmapBrowse.Click();
         icons.cmdLargeBitmapBrowse.Click();
+        // Titled as the page, the box's path in the file name.
+        EXPECT_EQ(ui.starts, (std::vector<std::string>{"Icons|", "Icons|C:\\icons\\large.bmp"}));
         EXPECT_EQ(ui.filters, (std::vector<std::string>{"Pictures (*.bmp)|*.bmp", "Pictures (*.bmp)|*.bmp"}));
         EXPECT_EQ(icons.largeBitmapPath, "C:\\icons\\large.bmp");
         EXPECT_EQ(icons.txtLargeBitmap.Text(), "C:\\icons\\large.bmp");

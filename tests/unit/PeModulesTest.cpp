@@ -59,7 +59,7 @@ TEST(PeModulesTest, EnglishLibraryHoldsTheDialogTexts) {
     ASSERT_NE(module, 0u);
     EXPECT_EQ(Load(modules, module, 1159), u"Define Symbol Properties");
     EXPECT_EQ(Load(modules, module, 1004), u"Symbol Tools");
-    EXPECT_EQ(Load(modules, module, 127), u"OK");
+    EXPECT_EQ(Load(modules, module, 127), u"O&K");
     EXPECT_EQ(Load(modules, module, 1012), u"Bottom");
     EXPECT_EQ(Load(modules, module, 1019), u"Width");
     EXPECT_TRUE(modules.Free(module));
@@ -80,10 +80,10 @@ TEST(PeModulesTest, JapaneseTextsComeBackAsUtf16AndUtf8) {
     const Handle module = modules.LoadAsData(kJapanese);
     ASSERT_NE(module, 0u);
     EXPECT_EQ(Load(modules, module, 1004), u"シンボル ツール");
-    EXPECT_EQ(Load(modules, module, 128), u"キャンセル");
+    EXPECT_EQ(Load(modules, module, 128), u"取消(&C)");
     std::string text = "stale";
-    EXPECT_EQ(modules.LoadStringUtf8(module, 128, text, 500), 5);  // UTF-16 units, as LoadString counts
-    EXPECT_EQ(text, "キャンセル");
+    EXPECT_EQ(modules.LoadStringUtf8(module, 128, text, 500), 6);  // UTF-16 units, as LoadString counts
+    EXPECT_EQ(text, "取消(&C)");
     EXPECT_EQ(modules.LoadStringUtf8(module, 2, text, 500), 0);
     EXPECT_EQ(text, "");
 }

@@ -120,6 +120,61 @@ TEST(UserInput, EnterEscapeAndSpaceActOnTheRightControl) {
     EXPECT_EQ(f.txt.Text(), " ");
 }
 
+// Arrow keys move within the option group and select; Alt and a caption's
+// mnemonic act on its control, a label's on the control after it.
+TEST(UserInput, ArrowKeysInAGroupAndMnemonics) {
+    constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+    struct Case {
+        const char* focus;
+        int key;
+        int shift;
+        const char* focused;
+        std::vector<std::string> clicks;
+    };
+    const Case cases[] = {
+        {"opt1", kDown, 0, "opt2", {"opt2.Click"}},
+        {"opt1", kRight, 0, "opt2", {"opt2.Click"}},
+        {"opt2", kDown, 0, "opt1", {"opt1.Click"}},  // round to the first
+        {"opt1", kUp, 0, "opt2", {"opt2.Click"}},
+        {"opt2", kLeft, 0, "opt1", {"opt1.Click"}},
+        {"chk", kDown, 0, "chk", {}},
+        {"txt", 'K', kAltMask, "cmdOK", {"cmdOK.Click"}},
+        {"txt", 'E', kAltMask, "chk", {"chk.Click"}},
+        {"txt", 'W', kAltMask, "opt2", {"opt2.Click"}},
+        {"txt", 'L', kAltMask, "cmdOK", {}},  // the label's: the next that can take the focus, round to the first
+        {"txt", 'Z', kAltMask, "txt", {}},
+        {"txt", 'K', 0, "txt", {}},
+        {"txt", 'K', kAltMask | kCtrlMask, "txt", {}},
+    };
+    for (const Case& c : cases) {
+        SmallForm f;
+        f.cmdOK.SetCaption("O&K");
+        f.chk.SetCaption("Ch&eck");
+        f.opt2.SetCaption("T&wo");
+        f.lbl.SetCaption("&Label");
+        f.FocusQuietly(*f.form.Find(c.focus));
+        UserKey(f.form, c.key, c.shift);
+        const std::string focused = f.form.ActiveControl() ? f.form.ActiveControl()->Name() : "";
+        EXPECT_EQ(focused, c.focused) << c.focus << " key " << c.key;
+        EXPECT_EQ(f.Clicks(), c.clicks) << c.focus << " key " << c.key << " shift " << c.shift;
+    }
+    EXPECT_EQ(MnemonicOf("名前(&N):"), 'N');
+    EXPECT_EQ(MnemonicOf("Fish && &chips"), 'C');
+    EXPECT_EQ(MnemonicOf("No mnemonic &"), 0);
+}
+
+// Shown, the form gives the focus to the first control made that can take
+// it (not the first in Tab order), so the first Tab goes on from there.
+TEST(UserInput, TheFormShowsWithTheFocusOnItsFirstControl) {
+    SmallForm f;
+    f.cmdOK.SetTabIndex(0);
+    f.txt.SetEnabled(false);
+    f.form.ShowModal();
+    EXPECT_EQ(f.form.ActiveControl(), &f.chk);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_EQ(f.form.ActiveControl(), &f.opt1);
+}
+
 TEST(UserInput, EnterWithoutAUsableDefaultButtonClicksNothing) {
     SmallForm f;
     f.cmdOK.SetEnabled(false);
@@ -135,7 +190,8 @@ TEST(UserInput, TabFollowsTabIndexAndSkipsWhatCannotTakeTheFocus) {
     f.cmdCancel.SetTabIndex(1);
     f.cmdOther.SetTabIndex(2);
     EXPECT_EQ(f.txt.TabIndex(), 3);
-    const std::vector<std::string> forward = {"cmdOK", "cmdCancel", "cmdOther", "txt", "chk", "opt1", "opt2", "cmdOK"};
+    // The two option buttons are one stop: the first, none being selected.
+    const std::vector<std::string> forward = {"cmdOK", "cmdCancel", "cmdOther", "txt", "chk", "opt1", "cmdOK", "cmdCancel"};
     std::vector<std::string> seen;
     for (std::size_t i = 0; i < forward.size(); ++i) {
         UserKey(f.form, kKeyTab, 0);
@@ -147,7 +203,12 @@ TEST(UserInput, TabFollowsTabIndexAndSkipsWhatCannotTakeTheFocus) {
         UserKey(f.form, kKeyTab, kShiftMask);
         seen.push_back(f.form.ActiveControl()->Name());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"opt2", "opt1", "chk"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"cmdOK", "opt1", "chk"}));
+    // With one selected, that one is the group's stop.
+    f.opt2.SetValue(true);
+    f.FocusQuietly(f.chk);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_EQ(f.form.ActiveControl(), &f.opt2);
     // Tab reaches no key handler; the page's box joins the order once its page shows.
     for (const auto& e : f.events) EXPECT_EQ(e.find("Key"), std::string::npos) << e;
     f.page.SetVisible(true);

@@ -96,8 +96,8 @@ TEST_F(Win32ModulesTest, ReadsTheEnglishLibrary) {
     const Handle module = modules.LoadAsData(test_paths::BinDir() + "\\tslGlyphwork_0409.dll");
     ASSERT_NE(module, 0u) << "LoadLibraryExW: " << GetLastError();
     std::u16string text;
-    EXPECT_EQ(modules.LoadString(module, 127, text, 500), 2);
-    EXPECT_EQ(text, u"OK");
+    EXPECT_EQ(modules.LoadString(module, 127, text, 500), 3);
+    EXPECT_EQ(text, u"O&K");
     EXPECT_EQ(modules.LoadString(module, 1004, text, 500), 12);
     EXPECT_EQ(base::ToUtf8(text), "Symbol Tools");
     EXPECT_EQ(modules.LoadString(module, 9999, text, 500), 0);

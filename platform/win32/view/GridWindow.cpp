@@ -268,14 +268,21 @@ void Paint(HWND hwnd, State& s) {
         DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &text,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (!fixed && r == current && c == currentCol) {
+            // A frame two pixels wide in the cell's text colour shows on any
+            // background, a grey locked row's too; the focus adds its dots inside.
             RECT mark = cell;
+            mark.right -= 1;
+            mark.bottom -= 1;
+            HBRUSH frame = CreateSolidBrush(ink);
+            FrameRect(dc, &mark, frame);
             InflateRect(&mark, -1, -1);
+            FrameRect(dc, &mark, frame);
+            DeleteObject(frame);
             if (focused) {
+                InflateRect(&mark, -1, -1);
+                SetTextColor(dc, ink);
+                SetBkColor(dc, back == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : back);
                 DrawFocusRect(dc, &mark);
-            } else {
-                HBRUSH frame = CreateSolidBrush(ink);
-                FrameRect(dc, &mark, frame);
-                DeleteObject(frame);
             }
         }
         return true;

@@ -36,6 +36,10 @@ void TabKey(forms::Form& form, bool backwards) {
 
 void DialogKey(forms::Form& form, int keyCode) { forms::UserDialogKey(form, keyCode); }
 
+void Mnemonic(forms::Form& form, int keyCode) { forms::UserMnemonic(form, keyCode); }
+
+void GroupArrow(forms::Form& form, forms::Control* target, int keyCode) { forms::UserGroupArrow(form, target, keyCode); }
+
 void TextEdited(forms::Control& control, const std::string& text) {
     if (auto* box = dynamic_cast<forms::TextBox*>(&control)) box->SetText(text);
     else if (auto* combo = dynamic_cast<forms::ComboBox*>(&control); combo && combo->Style() == forms::ComboStyle::DropDownCombo)
@@ -52,7 +56,9 @@ void RowChosen(forms::ListView& list, int row) {
 
 void CellChosen(forms::Grid& grid, int row, int col, bool click) {
     if (row < 0 || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return;
-    grid.SelectCell(row, col);
+    // A fixed row or column never becomes current; a click on it is still a click.
+    const bool fixed = row < grid.fixedRows || col < grid.fixedCols;
+    if (!fixed) grid.SelectCell(row, col);
     if (click && grid.Click) grid.Click();
 }
 

@@ -25,6 +25,10 @@ void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift);
 void TabKey(forms::Form& form, bool backwards);
 // Enter or Escape released: the button it clicks.
 void DialogKey(forms::Form& form, int keyCode);
+// Alt+letter: the control with that mnemonic acts.
+void Mnemonic(forms::Form& form, int keyCode);
+// An arrow key on an option button: the next of its group is focused and selected.
+void GroupArrow(forms::Form& form, forms::Control* target, int keyCode);
 // The text the user left in an edit box or the edit field of a combo.
 void TextEdited(forms::Control& control, const std::string& text);
 void EntryChosen(forms::ComboBox& combo, int index);

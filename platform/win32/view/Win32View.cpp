@@ -325,14 +325,19 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
         case Prop::Items:
             switch (c.GetKind()) {
                 case Kind::CheckBox:
-                    CheckButton{{item.hwnd}}.SetCheck(static_cast<forms::CheckBox&>(c).Value() != 0);
+                case Kind::OptionButton: {
+                    const bool checked = c.GetKind() == Kind::CheckBox ? static_cast<forms::CheckBox&>(c).Value() != 0
+                                                                       : static_cast<forms::OptionButton&>(c).Value();
+                    const CheckButton box{{item.hwnd}};
+                    if (box.Checked() == checked) break;
+                    box.SetCheck(checked);
+                    // The check is drawn again whole, its focus rectangle with it.
+                    InvalidateRect(item.hwnd, nullptr, TRUE);
                     break;
-                case Kind::OptionButton:
-                    CheckButton{{item.hwnd}}.SetCheck(static_cast<forms::OptionButton&>(c).Value());
-                    break;
+                }
                 case Kind::TextBox: {
                     const std::wstring text = Wide(static_cast<forms::TextBox&>(c).Text());
-                    if (w.Text() != text) w.SetText(text);
+                    if (w.Text() != text) SetTextKeepingSelection(item.hwnd, text);
                     break;
                 }
                 case Kind::ComboBox: {
@@ -342,10 +347,20 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                         box.Reset();
                         for (const auto& entry : combo.Items()) box.Add(Wide(entry));
                     }
-                    box.SetCurSel(combo.ListIndex());
+                    // Setting the selection writes the edit field anew and selects it all:
+                    // only when it changes, and the user's caret is put back.
+                    if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) {
+                        DWORD start = 0, end = 0;
+                        if (item.edit)
+                            SendMessageW(item.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                        const std::wstring before = item.edit ? Window{item.edit}.Text() : std::wstring();
+                        box.SetCurSel(combo.ListIndex());
+                        if (item.edit && Window{item.edit}.Text() == before)
+                            SendMessageW(item.edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+                    }
                     if (combo.Style() == forms::ComboStyle::DropDownCombo && item.edit) {
                         const std::wstring text = Wide(combo.Text());
-                        if (Window{item.edit}.Text() != text) Window{item.edit}.SetText(text);
+                        if (Window{item.edit}.Text() != text) SetTextKeepingSelection(item.edit, text);
                     }
                     break;
                 }
@@ -373,18 +388,38 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                     windows_->flushPosted = true;
                     PostMessageW(windows_->dialog, kFlushMessage, 0, 0);
                 }
-            } else if (c.GetKind() == Kind::TextBox && prop == Prop::Selection) {
-                auto& box = static_cast<forms::TextBox&>(c);
-                const std::string& text = box.Text();
+            } else if (prop == Prop::Selection && (c.GetKind() == Kind::TextBox || (c.GetKind() == Kind::ComboBox && item.edit))) {
+                int start = 0, length = 0;
+                std::string text;
+                if (auto* box = dynamic_cast<forms::TextBox*>(&c)) {
+                    text = box->Text();
+                    start = box->SelStart();
+                    length = box->SelLength();
+                } else {
+                    auto& combo = static_cast<forms::ComboBox&>(c);
+                    text = combo.Text();
+                    start = combo.SelStart();
+                    length = combo.SelLength();
+                }
                 const auto units = [&](int chars) {
                     return static_cast<int>(Wide(base::CharSlice(text, 0, chars)).size());
                 };
-                EditBox{{item.hwnd}}.SetSel(units(box.SelStart()), units(box.SelStart() + box.SelLength()));
+                EditBox{{item.edit ? item.edit : item.hwnd}}.SetSel(units(start), units(start + length));
             }
             break;
         case Prop::Pointer: UpdateCursor(); break;
         case Prop::Focus: break;
     }
+}
+
+// A text written into an edit field leaves the user's caret and selection
+// where they were, as far as the new text reaches.
+void SetTextKeepingSelection(HWND edit, const std::wstring& text) {
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SetWindowTextW(edit, text.c_str());
+    const auto n = static_cast<DWORD>(text.size());
+    SendMessageW(edit, EM_SETSEL, std::min(start, n), static_cast<LPARAM>(std::min(end, n)));
 }
 
 namespace {

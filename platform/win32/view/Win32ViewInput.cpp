@@ -160,6 +160,16 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
         ScreenToClient(over->hwnd, &pt);
         return over;
     };
+    // Over the dialog itself, away from every control: the form's own events.
+    forms::Form& form = *windows_->form;
+    const auto overForm = [&](forms::MouseArgs& args) {
+        POINT screen = client;
+        ClientToScreen(item.hwnd, &screen);
+        if (WindowFromPoint(screen) != windows_->dialog) return false;
+        ScreenToClient(windows_->dialog, &screen);
+        args = argsIn(item, screen);
+        return true;
+    };
     switch (message) {
         case WM_LBUTTONDOWN: {
             SetFocus(item.hwnd);
@@ -183,8 +193,16 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
                 item.moved = true;
             POINT pt = client;
             Item* over = under(pt);
-            if (!over || over == &item) input::MouseMove(list, argsIn(item, client));
-            else input::MouseMove(over->control, argsIn(*over, pt));
+            forms::MouseArgs args{};
+            if (!over && overForm(args)) {
+                if (form.MouseMove) form.MouseMove(args);
+            } else if (!over || over == &item) {
+                input::MouseMove(list, argsIn(item, client));
+            } else {
+                input::MouseMove(over->control, argsIn(*over, pt));
+            }
+            // The list holds the capture: the pointer is the one of what lies under it.
+            UpdateCursor();
             break;
         }
         case WM_LBUTTONUP: {
@@ -193,7 +211,10 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
             if (GetCapture() == item.hwnd) ReleaseCapture();
             POINT pt = client;
             Item* over = under(pt);
-            if (!over || over == &item) {
+            forms::MouseArgs args{};
+            if (!over && overForm(args)) {
+                if (form.MouseUp) form.MouseUp(args);
+            } else if (!over || over == &item) {
                 input::MouseUp(list, argsIn(item, client));
                 if (!item.moved && list.Click) list.Click();
             } else {
@@ -316,31 +337,58 @@ void Win32View::Item::CellMoved(int row, int col) { input::CellChosen(grid(), ro
 bool Win32View::FilterKey(MSG& msg) {
     if (!windows_ || writing_ > 0) return false;
     const UINT m = msg.message;
-    if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_CHAR && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return false;
+    if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_CHAR && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP && m != WM_SYSCHAR)
+        return false;
     if (!msg.hwnd || (msg.hwnd != windows_->dialog && GetAncestor(msg.hwnd, GA_ROOT) != windows_->dialog)) return false;
     forms::Form& form = *windows_->form;
+    FormWindows& state = *windows_;
     Item* item = ItemOfWindow(msg.hwnd);
     forms::Control* target = item ? &item->control : nullptr;
     const int code = static_cast<int>(msg.wParam);
     const int shift = ShiftState();
     const bool multiline = item && item->control.GetKind() == forms::Kind::TextBox &&
                            (GetWindowLongW(item->hwnd, GWL_STYLE) & ES_MULTILINE);
-    // Tab without Ctrl is the dialog's own: it moves the focus and reaches no handler.
-    const bool plainTab = code == VK_TAB && !(shift & kCtrlMask);
+    // Enter and Escape in an open list close the list, as the combo does itself.
+    const bool openList = item && item->control.GetKind() == forms::Kind::ComboBox &&
+                          SendMessageW(item->hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const bool dialogKey = (code == VK_RETURN && !multiline) || code == VK_ESCAPE;
     switch (m) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (plainTab) {
-                input::TabKey(form, (shift & kShiftMask) != 0);
+            if (code == VK_TAB) {
+                // The shift state as Tab goes down is the gesture's, whichever key is let go first.
+                state.tabShift = shift;
+                if (shift & kCtrlMask) {
+                    input::KeyDown(form, target, code, shift);
+                } else {
+                    input::TabKey(form, (shift & kShiftMask) != 0);
+                    // Tabbing into an edit field selects its whole text.
+                    HWND focus = GetFocus();
+                    Item* now = ItemOfWindow(focus);
+                    if (now && (now->control.GetKind() == forms::Kind::TextBox ||
+                                (now->control.GetKind() == forms::Kind::ComboBox && focus == now->edit))) {
+                        SendMessageW(focus, EM_SETSEL, 0, -1);
+                        KeepCaret(*now);
+                    }
+                }
                 return true;
             }
             input::KeyDown(form, target, code, shift);
-            if (code == VK_TAB) return true;
-            if ((code == VK_RETURN && !multiline) || code == VK_ESCAPE) {
-                windows_->pendingKey = code;
+            if (dialogKey && !openList) {
+                state.pendingKey = code;
+                return true;
+            }
+            if ((shift & kAltMask) && !(shift & kCtrlMask) && MnemonicKey(code)) {
+                state.pendingKey = code;
+                return true;
+            }
+            if (!shift && item && item->control.GetKind() == forms::Kind::OptionButton && code >= VK_LEFT &&
+                code <= VK_DOWN) {
+                state.pendingKey = code;
                 return true;
             }
             return code == VK_F1;
+        case WM_SYSCHAR: return state.pendingKey != 0;
         case WM_CHAR: {
             if (code == '\t') return true;
             // With Ctrl or Alt a key has no KeyPress character.
@@ -350,18 +398,30 @@ bool Win32View::FilterKey(MSG& msg) {
             input::KeyPress(target, keyAscii);
             if (ascii7 && keyAscii == 0) return true;
             if (ascii7) msg.wParam = static_cast<WPARAM>(keyAscii);
+            if (openList) return false;
             return keyAscii == 27 || (keyAscii == '\r' && !multiline);
         }
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            if (plainTab) return true;
-            input::KeyUp(form, target, code, shift);
-            if (windows_ && windows_->pendingKey == code) {
-                windows_->pendingKey = 0;
-                if (!(shift & (kCtrlMask | kAltMask))) input::DialogKey(form, code);
+            if (code == VK_TAB) {
+                const int down = state.tabShift;
+                state.tabShift = -1;
+                if (down >= 0 && (down & kCtrlMask)) input::KeyUp(form, target, code, down);
                 return true;
             }
-            return code == VK_TAB;
+            input::KeyUp(form, target, code, shift);
+            if (state.pendingKey == code) {
+                state.pendingKey = 0;
+                if (code == VK_RETURN || code == VK_ESCAPE) {
+                    if (!(shift & (kCtrlMask | kAltMask))) input::DialogKey(form, code);
+                } else if (code >= VK_LEFT && code <= VK_DOWN && !(shift & kAltMask)) {
+                    input::GroupArrow(form, target, code);
+                } else {
+                    input::Mnemonic(form, code);
+                }
+                return true;
+            }
+            return false;
         default: return false;
     }
 }
@@ -393,8 +453,10 @@ void Win32View::UpdateCursor() {
     if (!windows_ || !IsWindowVisible(windows_->dialog)) return;
     POINT pt;
     GetCursorPos(&pt);
-    HWND over = GetCapture();
-    if (!over) over = WindowFromPoint(pt);
+    // The window under the pointer, also while a control holds the capture
+    // (a dragged row shows the pointer of what it is over).
+    HWND over = WindowFromPoint(pt);
+    if (!over || (over != windows_->dialog && GetAncestor(over, GA_ROOT) != windows_->dialog)) over = GetCapture();
     if (!over || (over != windows_->dialog && GetAncestor(over, GA_ROOT) != windows_->dialog)) return;
     if (!OnSetCursor(over)) SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
 }

@@ -140,16 +140,28 @@ void Win32View::Place(Item& item) {
 }
 
 // A field keeps its right edge and gives up its left part to a label on its
-// row that its text made wider than the model's twips.
+// row that its text made wider than the model's twips. The fields of one
+// column (one container, one left edge in the model) give up as much as the
+// widest of their labels needs, so that they still line up.
 void Win32View::MakeRoomForLabels(const Item& field, RECT& r) {
     const int gap = MulDiv(4, ppi_, 96);
-    for (const auto& other : windows_->items) {
-        const Item& label = *other;
-        if (label.control.GetKind() != forms::Kind::Label || label.control.Container() != field.control.Container()) continue;
-        const bool sameRow = label.model.top < field.model.bottom && field.model.top < label.model.bottom;
-        if (!sameRow || label.model.right > field.model.left) continue;
-        const LONG needed = label.shown.right + gap;
-        if (needed > r.left && needed < r.right - (r.right - r.left) / 2) r.left = needed;
+    const auto isField = [](const Item& i) {
+        return i.control.GetKind() == forms::Kind::TextBox || i.control.GetKind() == forms::Kind::ComboBox;
+    };
+    const LONG left = r.left;
+    for (const auto& column : windows_->items) {
+        const Item& box = *column;
+        if (!isField(box) || box.control.Container() != field.control.Container() || box.model.left != field.model.left)
+            continue;
+        for (const auto& other : windows_->items) {
+            const Item& label = *other;
+            if (label.control.GetKind() != forms::Kind::Label || label.control.Container() != field.control.Container())
+                continue;
+            const bool sameRow = label.model.top < box.model.bottom && box.model.top < label.model.bottom;
+            if (!sameRow || label.model.right > box.model.left) continue;
+            const LONG needed = label.shown.right + gap;
+            if (needed > r.left && needed < r.right - (r.right - left) / 2) r.left = needed;
+        }
     }
 }
 

@@ -29,6 +29,9 @@ inline int ShiftState() {
            (GetKeyState(VK_MENU) < 0 ? kAltMask : 0);
 }
 
+// A key that may be a caption's mnemonic: a letter or a digit.
+inline bool MnemonicKey(int code) { return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'); }
+
 inline int MouseButtons(WPARAM w) {
     return ((w & MK_LBUTTON) ? 1 : 0) | ((w & MK_RBUTTON) ? 2 : 0) | ((w & MK_MBUTTON) ? 4 : 0);
 }
@@ -49,6 +52,8 @@ inline SIZE TextSize(HWND hwnd, const std::wstring& text, UINT flags) {
     ReleaseDC(hwnd, dc);
     return {text.empty() ? 0 : r.right - r.left, r.bottom - r.top};
 }
+
+void SetTextKeepingSelection(HWND edit, const std::wstring& text);
 
 // ------------------------------------------------------------------ state
 
@@ -118,7 +123,8 @@ struct Win32View::FormWindows {
     // strip, the controls below it and the dialog grow by as much.
     int tabExtra = 0;
     RECT shownAt{};  // where the window stood once shown, before any user move
-    int pendingKey = 0;  // Enter or Escape pressed, its effect due at the release
+    int pendingKey = 0;  // Enter, Escape, a mnemonic or an arrow pressed, its effect due at the release
+    int tabShift = -1;   // the shift state as Tab went down, -1 once released
     bool flushPosted = false;
 
     ~FormWindows() {

@@ -17,16 +17,20 @@
 #include "platform/win32/view/GridWindow.h"
 #include "platform/win32/view/Win32View.h"
 #include "platform/win32/view/WindowClasses.h"
+#include "forms/UserInput.h"
 #include "session/HeadlessUi.h"
 #include "session/SessionLog.h"
 
 #include <gtest/gtest.h>
+#include <dlgs.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -61,10 +65,12 @@ std::wstring Env(const wchar_t* name, const wchar_t* fallback) {
 }
 
 HMODULE resources = nullptr;  // the add-in library, as data: its cursors
+std::ostringstream* sessionLog = nullptr;  // the log of the session RunDialog runs
 
 // One session whose modal show runs `checks` on the real windows.
 void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)>& checks) {
     std::ostringstream logText;
+    sessionLog = &logText;
     session::SessionLog log(&logText);
     host::CallCounter counter;
     host::FileRegistry registry;
@@ -102,6 +108,7 @@ void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)
     platform::Current() = {};
     if (resources) FreeLibrary(resources);
     resources = nullptr;
+    sessionLog = nullptr;
 }
 
 // A moment for the window manager and the server, with the messages run.
@@ -247,6 +254,19 @@ TEST(RealDialog, NoTextIsClippedOrCoveredOnAnyPage) {
                     EXPECT_EQ(GridHeadingClipping(view.ControlWindow(*c), *grid), "") << Group() << " tab " << tab << ": " << c->Name();
                 }
             }
+            // Every control lies inside its parent: nothing is cut at a page's edge.
+            for (forms::Control* c : ShownControls(dialog, view)) {
+                HWND hwnd = view.ControlWindow(*c);
+                HWND parent = GetParent(hwnd);
+                RECT r{}, client{};
+                GetWindowRect(hwnd, &r);
+                MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+                GetClientRect(parent, &client);
+                if (c->GetKind() == forms::Kind::ComboBox) r.bottom = r.top + 1;  // its dropped list may go beyond
+                RECT both{};
+                IntersectRect(&both, &r, &client);
+                EXPECT_TRUE(EqualRect(&both, &r)) << Group() << " tab " << tab << ": " << c->Name() << " goes beyond its parent";
+            }
             // Nothing shown covers another control beside it.
             const auto shown = ShownControls(dialog, view);
             for (std::size_t i = 0; i < shown.size(); ++i)
@@ -276,11 +296,17 @@ TEST(RealDialog, EveryControlHasAnAccessibleName) {
             for (forms::Control* c : ShownControls(dialog, view)) {
                 const std::wstring name = AccessibleName(view.ControlWindow(*c));
                 EXPECT_FALSE(name.empty()) << Group() << " tab " << tab << ": " << c->Name() << " has no name";
+                // The caption as read aloud: without its mnemonic's mark.
+                const auto spoken = [](std::string caption) {
+                    for (std::size_t at = caption.find('&'); at != std::string::npos; at = caption.find('&', at + 1))
+                        caption.erase(at, 1);
+                    return caption;
+                };
                 if (auto* box = dynamic_cast<forms::CheckBox*>(c)) {
-                    EXPECT_EQ(Narrow(name), box->Caption());
+                    EXPECT_EQ(Narrow(name), spoken(box->Caption()));
                 }
                 if (auto* button = dynamic_cast<forms::Button*>(c)) {
-                    EXPECT_EQ(Narrow(name), button->Caption());
+                    EXPECT_EQ(Narrow(name), spoken(button->Caption()));
                 }
             }
         }
@@ -504,6 +530,11 @@ TEST(RealDialog, SymhostWithoutAScriptWaitsForThePerson) {
     EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU)) << std::hex << style;
     EXPECT_FALSE(exStyle & WS_EX_APPWINDOW) << std::hex << exStyle;
     EXPECT_NE(GetWindow(search.found, GW_OWNER), nullptr) << "an owned window stays out of the task bar";
+    // F1 from the person opens the help, and the log says so.
+    const UINT scan = MapVirtualKeyW(VK_F1, MAPVK_VK_TO_VSC);
+    PostMessageW(search.found, WM_KEYDOWN, VK_F1, 1 | (static_cast<LPARAM>(scan) << 16));
+    PostMessageW(search.found, WM_KEYUP, VK_F1, 1 | (static_cast<LPARAM>(scan) << 16) | (3 << 30));
+    Sleep(500);
     PostMessageW(search.found, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD status = 1;
@@ -515,8 +546,520 @@ TEST(RealDialog, SymhostWithoutAScriptWaitsForThePerson) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\"summary\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("{\"event\":\"help\",\"file\":\".chm\",\"command\":15,\"topic\":42017}"), std::string::npos)
+        << text.str();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace
+
+// ------------------------------------------------ real keys and the mouse
+// Each gesture below goes through the X server as a person's would
+// (SendInput), at every screen and in both languages.
+namespace {
+
+using platform::win32::view::CheckButton;
+using platform::win32::view::ComboList;
+using platform::win32::view::GridWindow;
+using platform::win32::view::ReportList;
+using platform::win32::view::TabControl;
+
+// Key events in the order given: {key, true} goes down, {key, false} up.
+void KeyEvents(Win32View& view, std::initializer_list<std::pair<WORD, bool>> events) {
+    std::vector<INPUT> inputs;
+    for (const auto& [key, down] : events) inputs.push_back({INPUT_KEYBOARD, {.ki = {key, 0, down ? 0u : KEYEVENTF_KEYUP, 0, 0}}});
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Settle(view, 6);
+}
+
+// The keys pressed in order and let go in the reverse order.
+void Press(Win32View& view, std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (WORD k : keys) inputs.push_back({INPUT_KEYBOARD, {.ki = {k, 0, 0, 0, 0}}});
+    for (auto it = keys.end(); it != keys.begin();) inputs.push_back({INPUT_KEYBOARD, {.ki = {*--it, 0, KEYEVENTF_KEYUP, 0, 0}}});
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Settle(view, 6);
+}
+
+// Letters typed on the keyboard, capitals with Shift.
+void TypeLetters(Win32View& view, const std::string& text) {
+    for (char ch : text) {
+        const WORD key = static_cast<WORD>(std::toupper(static_cast<unsigned char>(ch)));
+        if (std::isupper(static_cast<unsigned char>(ch))) Press(view, {VK_SHIFT, key});
+        else Press(view, {key});
+    }
+}
+
+void MouseTo(POINT screen) {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT move{INPUT_MOUSE, {.mi = {screen.x * 65535 / (w - 1), screen.y * 65535 / (h - 1), 0,
+                                   MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0}}};
+    SendInput(1, &move, sizeof move);
+}
+
+void Button(bool down) {
+    INPUT press{INPUT_MOUSE, {.mi = {0, 0, 0, static_cast<DWORD>(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP), 0, 0}}};
+    SendInput(1, &press, sizeof press);
+}
+
+POINT OnScreen(HWND hwnd, POINT client) {
+    ClientToScreen(hwnd, &client);
+    return client;
+}
+
+void ClickAt(Win32View& view, POINT screen) {
+    MouseTo(screen);
+    Settle(view, 2);
+    Button(true);
+    Settle(view, 2);
+    Button(false);
+    Settle(view, 4);
+}
+
+// The dialog in front, ready for the keyboard.
+void Front(Win32View& view) {
+    SetForegroundWindow(view.DialogWindow());
+    Settle(view, 10);
+}
+
+// Focus given by the model, as the dialog itself would.
+void FocusOn(Win32View& view, forms::Control& control) {
+    forms::UserFocus(control);
+    Settle(view, 3);
+}
+
+bool Focused(Win32View& view, const forms::Control& control) {
+    HWND focus = GetFocus(), hwnd = view.ControlWindow(control);
+    return focus && (focus == hwnd || IsChild(hwnd, focus));
+}
+
+// The colours of a window's client area as on screen, row by row.
+std::vector<COLORREF> Pixels(HWND hwnd, RECT area) {
+    HDC screen = GetDC(nullptr);
+    const POINT origin = OnScreen(hwnd, {area.left, area.top});
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    std::vector<COLORREF> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(screen, origin.x + x, origin.y + y));
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+std::vector<COLORREF> ClientPixels(Win32View& view, HWND hwnd) {
+    Settle(view, 4);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return Pixels(hwnd, client);
+}
+
+// What a person typing in the editable combo sees: the letters in order.
+TEST(RealInput, TypingInTheEditableComboKeepsTheCaret) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 3);
+        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
+        auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
+        forms::UserClickCell(grid, 1, 4);
+        FocusOn(view, combo);
+        ComboList box{{view.ControlWindow(combo)}};
+        SendMessageW(box.EditHandle(), EM_SETSEL, 0, -1);
+        TypeLetters(view, "Span");
+        EXPECT_EQ(Narrow(platform::win32::view::Window{box.EditHandle()}.Text()), "Span") << Group();
+        EXPECT_EQ(combo.Text(), "Span") << Group();
+        // The model's own change keeps the caret where the person left it.
+        DWORD start = 0, end = 0;
+        SendMessageW(box.EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 4u);
+        combo.SetText("Spans");
+        Settle(view);
+        SendMessageW(box.EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 4u) << Group();
+        EXPECT_EQ(end, 4u) << Group();
+        // A name of the list typed letter by letter, then more, then Tab: the
+        // grid takes what was typed.
+        const std::string entry = combo.Items().at(0);
+        if (!std::all_of(entry.begin(), entry.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            return;  // Japanese names are not typed with letter keys
+        SendMessageW(box.EditHandle(), EM_SETSEL, 0, -1);
+        TypeLetters(view, entry);
+        EXPECT_EQ(combo.Text(), entry) << Group();
+        TypeLetters(view, "x");
+        EXPECT_EQ(combo.Text(), entry + "x") << Group();
+        Press(view, {VK_BACK});
+        Press(view, {VK_TAB});
+        EXPECT_EQ(grid.TextMatrix(1, 4), entry) << Group();
+    });
+}
+
+// Enter in an open list takes the entry and leaves the dialog open; Escape
+// closes the list alone.
+TEST(RealInput, EnterAndEscapeInAnOpenListCloseTheList) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        auto& combo = Named<forms::ComboBox>(dialog, "cboOutput");
+        FocusOn(view, combo);
+        HWND hwnd = view.ControlWindow(combo);
+        combo.SetListIndex(0);
+        Settle(view);
+        Press(view, {VK_MENU, VK_DOWN});
+        ASSERT_TRUE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        Press(view, {VK_DOWN});
+        Press(view, {VK_RETURN});
+        EXPECT_FALSE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        EXPECT_TRUE(dialog.Visible()) << Group();
+        EXPECT_EQ(combo.ListIndex(), 1) << Group();
+        EXPECT_EQ(ComboList{{hwnd}}.CurSel(), 1) << Group();
+        Press(view, {VK_MENU, VK_DOWN});
+        ASSERT_TRUE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        Press(view, {VK_ESCAPE});
+        EXPECT_FALSE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        EXPECT_TRUE(dialog.Visible()) << Group();
+        EXPECT_EQ(combo.ListIndex(), 1) << Group();
+    });
+}
+
+// Ctrl let go before Tab, as `xdotool key ctrl+Tab` does, still counts.
+TEST(RealInput, CtrlTabCountsWhicheverKeyIsLetGoFirst) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        KeyEvents(view, {{VK_CONTROL, true}, {VK_TAB, true}, {VK_CONTROL, false}, {VK_TAB, false}});
+        EXPECT_EQ(dialog.tabSymBehavior.SelectedIndex(), 2) << Group();
+        KeyEvents(view, {{VK_CONTROL, true}, {VK_SHIFT, true}, {VK_TAB, true}, {VK_SHIFT, false}, {VK_CONTROL, false},
+                         {VK_TAB, false}});
+        EXPECT_EQ(dialog.tabSymBehavior.SelectedIndex(), 1) << Group();
+        // Tab alone after Ctrl was let go is a plain Tab.
+        KeyEvents(view, {{VK_CONTROL, true}, {VK_CONTROL, false}, {VK_TAB, true}, {VK_TAB, false}});
+        EXPECT_EQ(dialog.tabSymBehavior.SelectedIndex(), 1) << Group();
+    });
+}
+
+// Every caption on a page has a mnemonic of its own, the four buttons
+// below the pages counted; Alt and a label's letter go to its field, a
+// check box's letter toggles it.
+TEST(RealInput, MnemonicsAreUniqueOnEveryPageAndAltReachesThem) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        for (int tab = 1; tab <= 7; ++tab) {
+            ShowTab(dialog, view, tab);
+            std::set<int> seen;
+            for (forms::Control* c : ShownControls(dialog, view)) {
+                auto* captioned = dynamic_cast<forms::Captioned*>(c);
+                if (!captioned || captioned->Caption().empty()) continue;
+                const int key = forms::MnemonicOf(captioned->Caption());
+                EXPECT_NE(key, 0) << Group() << " tab " << tab << ": " << c->Name() << " \"" << captioned->Caption() << "\"";
+                EXPECT_TRUE(key == 0 || seen.insert(key).second)
+                    << Group() << " tab " << tab << ": " << c->Name() << " shares " << static_cast<char>(key);
+            }
+        }
+        ShowTab(dialog, view, 1);
+        auto& angle = Named<forms::TextBox>(dialog, "txtAngle");
+        auto& label = Named<forms::Label>(dialog, "lblStepRotation");
+        auto& handles = Named<forms::CheckBox>(dialog, "chkMirrorHandles");
+        FocusOn(view, dialog.tabSymBehavior);
+        Press(view, {VK_MENU, static_cast<WORD>(forms::MnemonicOf(label.Caption()))});
+        EXPECT_TRUE(Focused(view, angle)) << Group();
+        EXPECT_EQ(dialog.ActiveControl(), &angle) << Group();
+        if (handles.Enabled()) {
+            const int before = handles.Value();
+            Press(view, {VK_MENU, static_cast<WORD>(forms::MnemonicOf(handles.Caption()))});
+            EXPECT_NE(handles.Value(), before) << Group();
+            EXPECT_EQ(CheckButton{{view.ControlWindow(handles)}}.Checked(), handles.Value() == 1) << Group();
+            EXPECT_TRUE(Focused(view, handles)) << Group();
+        }
+        EXPECT_TRUE(dialog.Visible());
+    });
+}
+
+// After Space toggles a check box, the box on screen is what a fresh paint
+// of it shows: its focus rectangle too.
+TEST(RealInput, SpaceKeepsTheFocusRectangle) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        forms::CheckBox* first = nullptr;
+        for (forms::Control* c : ShownControls(dialog, view))
+            if (auto* check = dynamic_cast<forms::CheckBox*>(c); check && !first && check->Usable()) first = check;
+        ASSERT_NE(first, nullptr);
+        forms::CheckBox& box = *first;
+        HWND hwnd = view.ControlWindow(box);
+        FocusOn(view, box);
+        for (int press = 1; press <= 2; ++press) {
+            const int before = box.Value();
+            Press(view, {VK_SPACE});
+            EXPECT_NE(box.Value(), before) << Group() << " press " << press;
+            const auto shown = ClientPixels(view, hwnd);
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            EXPECT_TRUE(shown == ClientPixels(view, hwnd)) << Group() << " press " << press;
+        }
+    });
+}
+
+// Top, Center and Bottom are one Tab stop; the arrow keys move and select.
+TEST(RealInput, OptionButtonsAreOneGroup) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        auto& top = Named<forms::OptionButton>(dialog, "optTop");
+        auto& center = Named<forms::OptionButton>(dialog, "optCenter");
+        auto& bottom = Named<forms::OptionButton>(dialog, "optBottom");
+        if (!top.Usable()) GTEST_SKIP() << "the position options are off for this symbol";
+        top.SetValue(true);
+        FocusOn(view, top);
+        Press(view, {VK_DOWN});
+        EXPECT_TRUE(center.Value()) << Group();
+        EXPECT_TRUE(Focused(view, center)) << Group();
+        EXPECT_TRUE(CheckButton{{view.ControlWindow(center)}}.Checked()) << Group();
+        EXPECT_FALSE(CheckButton{{view.ControlWindow(top)}}.Checked()) << Group();
+        Press(view, {VK_UP});
+        Press(view, {VK_UP});
+        EXPECT_TRUE(bottom.Value()) << Group();
+        // One stop: Tab leaves the group, Shift+Tab comes back to the chosen one.
+        Press(view, {VK_TAB});
+        EXPECT_NE(dialog.ActiveControl(), &top) << Group();
+        EXPECT_NE(dialog.ActiveControl(), &center) << Group();
+        EXPECT_NE(dialog.ActiveControl(), &bottom) << Group();
+        Press(view, {VK_SHIFT, VK_TAB});
+        EXPECT_TRUE(Focused(view, bottom)) << Group();
+    });
+}
+
+// The attributes list: whatever the drag, the fields show the row that is
+// highlighted; over the dialog, the page and the strip the pointer says no drop.
+TEST(RealInput, ADragShowsItsRowAndTheNoDropPointer) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 2);
+        auto& list = Named<forms::ListView>(dialog, "lvwCustomProps");
+        auto& name = Named<forms::TextBox>(dialog, "txtAttrName");
+        ASSERT_GE(list.RowCount(), 3) << Group();
+        forms::UserClickRow(list, 1);
+        Settle(view);
+        HWND hwnd = view.ControlWindow(list);
+        ReportList rows{{hwnd}};
+        const auto rowPoint = [&](int index) {
+            const RECT r = rows.ItemRect(index);
+            return OnScreen(hwnd, {r.left + 20, (r.top + r.bottom) / 2});
+        };
+        // Row 3 dragged onto row 2.
+        MouseTo(rowPoint(2));
+        Settle(view, 2);
+        Button(true);
+        Settle(view, 3);
+        const std::string dragged = list.RowAt(3).text;
+        EXPECT_EQ(name.Text(), dragged) << Group();
+        for (int step = 1; step <= 3; ++step) {
+            const POINT a = rowPoint(2), b = rowPoint(1);
+            MouseTo({a.x, a.y + (b.y - a.y) * step / 3});
+            Settle(view, 2);
+        }
+        Button(false);
+        Settle(view, 4);
+        ASSERT_GE(list.SelectedRow(), 1) << Group();
+        EXPECT_EQ(list.RowAt(list.SelectedRow()).text, dragged) << Group();
+        EXPECT_EQ(name.Text(), list.RowAt(list.SelectedRow()).text) << Group();
+
+        // Pressed on a row and held over the strip, then over the dialog itself.
+        const HCURSOR noDrop = view.CursorFor(102);
+        ASSERT_NE(noDrop, nullptr);
+        MouseTo(rowPoint(0));
+        Settle(view, 2);
+        Button(true);
+        Settle(view, 3);
+        HWND strip = view.ControlWindow(dialog.tabSymBehavior);
+        const RECT lastTab = TabControl{{strip}}.ItemRect(TabControl{{strip}}.Count() - 1);
+        RECT stripClient{};
+        GetClientRect(strip, &stripClient);
+        MouseTo(OnScreen(strip, {std::min<LONG>(lastTab.right + 8, stripClient.right - 3), (lastTab.top + lastTab.bottom) / 2}));
+        Settle(view, 4);
+        EXPECT_EQ(GetCursor(), noDrop) << Group() << " over the strip";
+        // Over the page itself, where none of its controls lies.
+        HWND page = view.ControlWindow(*dialog.Frame1[1]);
+        RECT pageClient{};
+        GetClientRect(page, &pageClient);
+        POINT bare{-1, -1};
+        for (int y = pageClient.bottom - 2; y > 1 && bare.x < 0; y -= 3)
+            for (int x = 2; x < pageClient.right - 1; x += 3)
+                if (ChildWindowFromPointEx(page, {x, y}, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) == page) {
+                    bare = {x, y};
+                    break;
+                }
+        ASSERT_GE(bare.x, 0) << Group();
+        MouseTo(OnScreen(page, bare));
+        Settle(view, 4);
+        EXPECT_EQ(GetCursor(), noDrop) << Group() << " over the page";
+        RECT client{};
+        GetClientRect(view.DialogWindow(), &client);
+        MouseTo(OnScreen(view.DialogWindow(), {4, client.bottom - 4}));
+        Settle(view, 4);
+        EXPECT_EQ(GetCursor(), noDrop) << Group() << " over the dialog";
+        Button(false);
+        Settle(view, 4);
+        EXPECT_EQ(name.Text(), list.RowAt(list.SelectedRow()).text) << Group();
+        EXPECT_EQ(dialog.MousePointer(), forms::kPointerDefault) << Group();
+    });
+}
+
+// The current cell shows on a grey (locked) row: a frame in the text's
+// colour, and a click on the header row or the fixed column makes neither current.
+TEST(RealInput, TheCurrentCellShowsOnALockedRowAndHeadersNeverBecomeCurrent) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 3);
+        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
+        HWND hwnd = view.ControlWindow(grid);
+        int locked = 0;
+        for (int r = grid.fixedRows; r < grid.Rows() && !locked; ++r)
+            if (grid.CellBackColorAt(r, 2) != forms::kDefaultBackColor) locked = r;
+        ASSERT_NE(locked, 0) << "the document has a driven dimension";
+        forms::UserClickCell(grid, locked, 2);
+        Settle(view);
+        const RECT cell = GridWindow{hwnd}.CellRect(locked, 2);
+        const std::uint32_t back = grid.CellBackColorAt(locked, 2);
+        const COLORREF ink = GridWindow::TextColorOn(static_cast<COLORREF>(back));
+        const auto edge = Pixels(hwnd, {cell.left, (cell.top + cell.bottom) / 2, cell.left + 3, (cell.top + cell.bottom) / 2 + 1});
+        EXPECT_EQ(edge[0], ink) << Group();
+        EXPECT_EQ(edge[1], ink) << Group();
+        // The header row and the fixed column.
+        const int row = grid.Row(), col = grid.Col();
+        const RECT header = GridWindow{hwnd}.CellRect(0, 2), fixed = GridWindow{hwnd}.CellRect(1, 0);
+        ClickAt(view, OnScreen(hwnd, {(header.left + header.right) / 2, (header.top + header.bottom) / 2}));
+        ClickAt(view, OnScreen(hwnd, {(fixed.left + fixed.right) / 2, (fixed.top + fixed.bottom) / 2}));
+        EXPECT_GE(grid.Row(), grid.fixedRows) << Group();
+        EXPECT_GE(grid.Col(), grid.fixedCols) << Group();
+        EXPECT_EQ(grid.Row(), row) << Group();
+        EXPECT_EQ(grid.Col(), col) << Group();
+    });
+}
+
+// F1 opens the help the Help button opens, at the visible page's topic.
+TEST(RealInput, F1OpensTheHelpOfTheVisiblePage) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 3);
+        FocusOn(view, dialog.tabSymBehavior);
+        Press(view, {VK_F1});
+        const std::string log = sessionLog->str();
+        EXPECT_NE(log.find("\"event\":\"help\""), std::string::npos) << Group() << log;
+        EXPECT_NE(log.find("\"topic\":" + std::to_string(command::DefineSymBehavior::TabHelpContext(3))), std::string::npos)
+            << Group() << log;
+        EXPECT_TRUE(dialog.Visible());
+    });
+}
+
+// The first Tab goes into the page; the fields of one column line up;
+// tabbing into the combo selects its text.
+TEST(RealInput, FirstTabGoesIntoThePageAndFieldsLineUp) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        Press(view, {VK_TAB});
+        HWND page = view.ControlWindow(*dialog.Frame1[0]);
+        EXPECT_TRUE(IsChild(page, GetFocus())) << Group();
+        ASSERT_NE(dialog.ActiveControl(), nullptr);
+        EXPECT_EQ(dialog.ActiveControl()->Container(), dialog.Frame1[0].get()) << Group();
+        const auto leftOf = [&](const char* name) {
+            RECT r{};
+            GetWindowRect(view.ControlWindow(*dialog.Find(name)), &r);
+            return r.left;
+        };
+        ShowTab(dialog, view, 5);
+        EXPECT_EQ(leftOf("txtCustomActionName"), leftOf("txtCustomAction")) << Group();
+        ShowTab(dialog, view, 3);
+        EXPECT_EQ(leftOf("txtName"), leftOf("cboSymParameter")) << Group();
+        ShowTab(dialog, view, 4);
+        EXPECT_EQ(leftOf("txtOnDrop"), leftOf("txtOnModify")) << Group();
+        ShowTab(dialog, view, 3);
+        auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
+        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
+        forms::UserClickCell(grid, 1, 4);
+        combo.SetText("Width");
+        // From the control before the combo in Tab order.
+        forms::Control* before = nullptr;
+        for (forms::Control* c : dialog.TabOrder()) {
+            if (c == &combo) break;
+            if (c->CanFocus() && c->Usable()) before = c;
+        }
+        ASSERT_NE(before, nullptr);
+        FocusOn(view, *before);
+        Press(view, {VK_TAB});
+        ASSERT_TRUE(Focused(view, combo)) << Group();
+        DWORD start = 1, end = 0;
+        SendMessageW(ComboList{{view.ControlWindow(combo)}}.EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u) << Group();
+        EXPECT_EQ(end, 5u) << Group();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's file-open dialog, from a real click on Browse: titled as
+// the page, with the path the box holds in its file name.
+TEST(RealInput, TheFileDialogIsTitledAsThePageAndStartsFromThePath) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 6);
+        forms::UserClick(Named<forms::OptionButton>(dialog, "optUseBitmap"));
+        auto& box = Named<forms::TextBox>(dialog, "txtSmallBitmap");
+        auto& browse = Named<forms::Button>(dialog, "cmdBitmapBrowse");
+        box.SetText("C:\\icons\\small.bmp");
+        Settle(view);
+        ASSERT_TRUE(browse.Usable());
+        platform::win32::Win32Ui real;
+        platform::UiApi* headless = platform::Current().ui;
+        platform::Current().ui = &real;
+        struct Seen {
+            std::wstring title, file;
+            bool found = false;
+        } seen;
+        // Another thread reads the dialog once it shows, then cancels it.
+        HANDLE watcher = CreateThread(
+            nullptr, 0,
+            [](void* data) -> DWORD {
+                auto& s = *static_cast<Seen*>(data);
+                for (int i = 0; i < 200 && !s.found; ++i) {
+                    Sleep(50);
+                    HWND found = nullptr;
+                    EnumWindows(
+                        [](HWND hwnd, LPARAM out) -> BOOL {
+                            DWORD pid = 0;
+                            GetWindowThreadProcessId(hwnd, &pid);
+                            if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+                                *reinterpret_cast<HWND*>(out) = hwnd;
+                                return FALSE;
+                            }
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(&found));
+                    if (!found) continue;
+                    Sleep(300);
+                    s.title = platform::win32::view::Window{found}.Text();
+                    for (int id : {cmb13, edt1}) {
+                        HWND name = GetDlgItem(found, id);
+                        if (name && s.file.empty()) s.file = platform::win32::view::Window{name}.Text();
+                    }
+                    s.found = true;
+                    PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+                }
+                return 0;
+            },
+            &seen, 0, nullptr);
+        HWND hwnd = view.ControlWindow(browse);
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        ClickAt(view, OnScreen(hwnd, {r.right / 2, r.bottom / 2}));
+        WaitForSingleObject(watcher, 15000);
+        CloseHandle(watcher);
+        Settle(view);
+        platform::Current().ui = headless;
+        ASSERT_TRUE(seen.found) << Group() << ": no file dialog";
+        EXPECT_EQ(Narrow(seen.title), dialog.tabSymBehavior.TabAt(6).caption) << Group();
+        // The dialog may show the folder apart and the name alone in the box.
+        EXPECT_TRUE(Narrow(seen.file) == "C:\\icons\\small.bmp" || Narrow(seen.file) == "small.bmp")
+            << Group() << ": " << Narrow(seen.file);
+        // Cancelled: the box keeps its path.
+        EXPECT_EQ(box.Text(), "C:\\icons\\small.bmp") << Group();
+    });
 }
 
 }  // namespace
