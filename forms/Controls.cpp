@@ -302,6 +302,9 @@ int TabStrip::ClientHeight() const { return std::max(0, Height() - kTabHeaderHei
 
 // ---------------------------------------------------------------- list view
 
+// A view that cannot tell pages by one row.
+int ListGeometry::RowsPerPage() { return 1; }
+
 namespace {
 // The headless answer to a list's pixel questions: fixed row heights.
 class FixedRowGeometry : public ListGeometry {
@@ -313,6 +316,7 @@ public:
         const int n = static_cast<int>((list_.Height() - kHeader) / kRow);
         return std::max(1, n);
     }
+    int RowsPerPage() override { return VisibleRows(); }
     int HitTest(double, double y) override {
         if (y < kHeader || list_.RowCount() == 0) return 0;
         const int row = list_.TopRow() + static_cast<int>((y - kHeader) / kRow);

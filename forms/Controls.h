@@ -302,6 +302,8 @@ public:
     virtual int FirstVisibleRow() = 0;            // 0 when the list is empty
     virtual double RowTop(int row) = 0;
     virtual void EnsureVisible(int row) = 0;
+    // The rows that show whole, at least 1: what the page keys move by.
+    virtual int RowsPerPage();
 };
 
 class ListView : public Control {

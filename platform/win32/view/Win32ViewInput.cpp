@@ -136,9 +136,8 @@ LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
         // The keyboard's selection; the mouse's is taken at the press.
         const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
         if (!item->pressed && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
-            auto& list = item->list();
-            input::RowChosen(list, change.iItem + 1);
-            if (list.Click) list.Click();
+            // The list raises no Click for it; KeyUp follows.
+            input::RowChosen(item->list(), change.iItem + 1);
         }
     }
     return 0;
@@ -151,6 +150,18 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
                                 at.Twips(pt.y)};
     };
     // During a press, moves and the release go to the control under the pointer.
+    const auto overDialog = [&](POINT& pt) {
+        POINT screen = client;
+        ClientToScreen(item.hwnd, &screen);
+        if (WindowFromPoint(screen) != windows_->dialog) return false;
+        pt = screen;
+        ScreenToClient(windows_->dialog, &pt);
+        return true;
+    };
+    const auto formArgs = [&](POINT pt) {
+        return forms::MouseArgs{MouseButtons(w) | (message == WM_LBUTTONUP ? 1 : 0), ShiftState(), item.Twips(pt.x),
+                                item.Twips(pt.y)};
+    };
     const auto under = [&](POINT& pt) -> Item* {
         POINT screen = client;
         ClientToScreen(item.hwnd, &screen);
@@ -182,6 +193,10 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
                 std::abs(client.y - item.pressAt.y) > GetSystemMetrics(SM_CYDRAG))
                 item.moved = true;
             POINT pt = client;
+            if (overDialog(pt)) {
+                input::FormMouseMove(*windows_->form, formArgs(pt));
+                break;
+            }
             Item* over = under(pt);
             if (!over || over == &item) input::MouseMove(list, argsIn(item, client));
             else input::MouseMove(over->control, argsIn(*over, pt));
@@ -192,6 +207,10 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
             item.pressed = false;
             if (GetCapture() == item.hwnd) ReleaseCapture();
             POINT pt = client;
+            if (overDialog(pt)) {
+                input::FormMouseUp(*windows_->form, formArgs(pt));
+                break;
+            }
             Item* over = under(pt);
             if (!over || over == &item) {
                 input::MouseUp(list, argsIn(item, client));
