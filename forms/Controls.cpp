@@ -204,7 +204,8 @@ void ComboBox::SetListIndex(int index) {
     if (listIndex_ == index) return;
     listIndex_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
-    selection_.Reset();
+    if (style_ == ComboStyle::DropDownCombo && Owner().ActiveControl() == this) SelectAll();
+    else selection_.Reset();
     Notify(Prop::Value);
     Fire(Click);
 }
@@ -219,9 +220,20 @@ void ComboBox::SetText(const std::string& text) {
     }
     if (text_ == text) return;
     AssignText(text);
-    selection_.Collapse(text_);
+    selection_.Reset();
     Notify(Prop::Text);
     Fire(Change);
+}
+
+void ComboBox::SelectAll() {
+    selection_.SetStart(text_, 0);
+    selection_.SetLength(text_, base::CharCount(text_));
+}
+
+void ComboBox::FocusArrived() {
+    if (beenFocused_) return;
+    beenFocused_ = true;
+    if (style_ == ComboStyle::DropDownCombo) SelectAll();
 }
 
 void ComboBox::AssignText(const std::string& text) {
@@ -310,7 +322,8 @@ namespace {
 class FixedRowGeometry : public ListGeometry {
 public:
     static constexpr double kHeader = 285;
-    static constexpr double kRow = 255;
+    // As the real list shows its rows at 96 pixels an inch: ten in the attributes list.
+    static constexpr double kRow = 210;
     explicit FixedRowGeometry(ListView& list) : list_(list) {}
     int VisibleRows() {
         const int n = static_cast<int>((list_.Height() - kHeader) / kRow);

@@ -127,6 +127,9 @@ public:
     MouseHandler MouseDown, MouseMove, MouseUp;
 
 protected:
+    friend class Form;
+    // What the control itself does once it has the focus, after GotFocus.
+    virtual void FocusArrived() {}
     void Notify(Prop prop) override;
     static void Fire(const Handler& handler) {
         if (handler) handler();
@@ -228,11 +231,14 @@ public:
     void Clear();
     void AddItem(const std::string& text);
     int ListIndex() const { return listIndex_; }
-    // Fires Click, never Change, when the index changes.
+    // Fires Click, never Change, when the index changes. An editable combo
+    // that has the focus then has all its text selected; one without it,
+    // the caret at the start.
     void SetListIndex(int index);
     const std::string& Text() const { return text_; }
-    // A drop-down combo takes any text and fires Change; a drop-down list
-    // selects the entry with that text and fails with error 383 otherwise.
+    // A drop-down combo takes any text and fires Change, the caret at its
+    // start as a new text puts it; a drop-down list selects the entry with
+    // that text and fails with error 383 otherwise.
     void SetText(const std::string& text);
     int SelStart() const { return selection_.Start(); }
     int SelLength() const { return selection_.Length(); }
@@ -240,8 +246,14 @@ public:
     void SetSelLength(int length) { selection_.SetLength(text_, length); }
     void ReplaceSelection(const std::string& text);
 
+protected:
+    // The first time the focus comes, the editable combo selects all its text.
+    void FocusArrived() override;
+
 private:
     void AssignText(const std::string& text);
+    void SelectAll();
+    bool beenFocused_ = false;
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;

@@ -74,6 +74,7 @@ void Form::SetFocusTo(Control* control) {
     active_ = control;
     if (old && old->LostFocus) old->LostFocus();
     if (control && control->GotFocus) control->GotFocus();
+    if (control && active_ == control) control->FocusArrived();
     Notify(Prop::Focus);
 }
 

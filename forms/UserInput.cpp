@@ -440,9 +440,10 @@ void UserDragRow(ListView& list, int fromRow, const DropPoint& to) {
     MouseArgs args = press;
     args.y = target();
     UserMouseMove(list, args);
+    const bool moved = std::abs(args.y - press.y) > kDragDistance;
     args.y = target();
     UserMouseUp(list, args);
-    if (std::abs(args.y - press.y) <= kDragDistance) Fire(list.Click);
+    if (!moved) Fire(list.Click);
 }
 
 void UserClose(Form& form) {

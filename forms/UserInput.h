@@ -105,8 +105,8 @@ struct DropPoint {
 // Presses on row fromRow (scrolled into view first), moves to the drop
 // point (a row out of view is scrolled into view first), then releases
 // there as the list shows it after the move: on the row itself wherever
-// the move scrolled it. A release on the list within the drag distance of
-// the press is a click of the list.
+// the move scrolled it. A release on the list after a move within the drag
+// distance of the press is a click of the list.
 void UserDragRow(ListView& list, int fromRow, const DropPoint& to);
 // The distance the pointer moves, in twips, before a press is a drag.
 constexpr double kDragDistance = 60;
