@@ -189,6 +189,7 @@ ComboBox::ComboBox(Form& form, std::string name, ComboStyle style, Control* cont
 void ComboBox::Clear() {
     items_.clear();
     listIndex_ = -1;
+    lastChosen_ = 0;
     text_.clear();
     selection_.Reset();
     Notify(Prop::Items);
@@ -203,6 +204,7 @@ void ComboBox::SetListIndex(int index) {
     if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     if (listIndex_ == index) return;
     listIndex_ = index;
+    if (index >= 0) lastChosen_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
     if (style_ == ComboStyle::DropDownCombo && Owner().ActiveControl() == this) SelectAll();
     else selection_.Reset();
@@ -240,6 +242,7 @@ void ComboBox::AssignText(const std::string& text) {
     text_ = text;
     const auto it = std::find(items_.begin(), items_.end(), text);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    if (listIndex_ >= 0) lastChosen_ = listIndex_;
 }
 
 // As a text box's: the caret is placed before Change runs.

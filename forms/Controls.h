@@ -231,6 +231,9 @@ public:
     void Clear();
     void AddItem(const std::string& text);
     int ListIndex() const { return listIndex_; }
+    // The entry last chosen, by code or by the user, kept while none is; 0
+    // before any.
+    int LastChosen() const { return lastChosen_; }
     // Fires Click, never Change, when the index changes. An editable combo
     // that has the focus then has all its text selected; one without it,
     // the caret at the start.
@@ -254,6 +257,7 @@ private:
     void AssignText(const std::string& text);
     void SelectAll();
     bool beenFocused_ = false;
+    int lastChosen_ = 0;
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;

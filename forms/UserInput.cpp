@@ -165,10 +165,13 @@ void GridKey(Grid& grid, int keyCode) {
 void ComboKey(ComboBox& combo, int keyCode) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
+    // With no entry chosen, the arrows choose the entry the list's caret
+    // is on: the last one chosen.
+    const int caret = std::clamp(combo.LastChosen(), 0, std::max(0, n - 1));
     int next = -2;
     switch (keyCode) {
-        case kKeyUp: next = std::max(0, at - 1); break;
-        case kKeyDown: next = std::min(n - 1, at + 1); break;
+        case kKeyUp: next = at < 0 ? caret : std::max(0, at - 1); break;
+        case kKeyDown: next = at < 0 ? caret : std::min(n - 1, at + 1); break;
         case kKeyLeft:
             if (!editable) next = std::max(0, at - 1);
             break;
