@@ -138,6 +138,22 @@ void ListKey(ListView& list, int keyCode) {
     list.Geometry().EnsureVisible(row);
 }
 
+// A character typed on the list chooses the next row whose text begins
+// with it, after the current one and round to it again.
+void ListLetter(ListView& list, int keyAscii) {
+    const int n = list.RowCount();
+    if (n == 0 || keyAscii <= ' ') return;
+    const std::string letter = base::ToLower(std::string(1, static_cast<char>(keyAscii)));
+    const int start = list.CurrentRow() >= 1 && list.CurrentRow() < n ? list.CurrentRow() + 1 : 1;
+    for (int k = 0; k < n; ++k) {
+        const int row = (start - 1 + k) % n + 1;
+        if (base::ToLower(list.RowAt(row).text).rfind(letter, 0) != 0) continue;
+        list.SelectRow(row);
+        list.Geometry().EnsureVisible(row);
+        return;
+    }
+}
+
 // The grid's keys: the current cell moves by one, by a page of rows, or to
 // the first or last column, and stays off the fixed rows and columns.
 void GridKey(Grid& grid, int keyCode) {
@@ -296,6 +312,7 @@ void UserKey(Form& form, int keyCode, int shift) {
     if (keyAscii && target) {
         if (target->KeyPress) target->KeyPress(keyAscii);
         if (keyAscii && IsTextEntry(*target)) TextKey(*target, keyAscii);
+        if (keyAscii && target->GetKind() == Kind::ListView) ListLetter(static_cast<ListView&>(*target), keyAscii);
     }
     KeyUp(form, target, keyCode, shift);
     if (shift & (kCtrlMask | kAltMask)) return;

@@ -63,7 +63,10 @@ void UserKey(Form& form, int keyCode, int shift);
 // a fixed row or column); a combo's Up and Down (and, without free text,
 // Home, End and the page keys) step through its list; a text's Home, End,
 // Left, Right and Delete move the caret or delete. With Alt held no control
-// takes the key (the system does).
+// takes the key (the system does). (A character that passes KeyPress on the
+// list then chooses the next row that begins with it; the real list joins
+// the characters of a quick burst into one prefix, the model takes each
+// alone, as typed after a pause.)
 void UserControlKey(Control& control, int keyCode, int shift);
 // The control's own effect of a click, or of Space on it: a check box
 // toggles, an option button is selected, anything else is clicked. (A real

@@ -287,6 +287,12 @@ TEST(UserInput, TheListsKeysMoveItsCurrentRowAsTheReportListDoes) {
     EXPECT_EQ(f.list.CurrentRow(), 11);
     UserKey(f.form, kKeyPageUp, 0);
     EXPECT_EQ(f.list.CurrentRow(), 2);
+    // A letter: the next row that begins with it, round to the first.
+    f.list.SetRowText(1, "Q1");
+    UserKey(f.form, 'Q', 0);
+    EXPECT_EQ(f.list.CurrentRow(), 1);
+    UserKey(f.form, 'R', 0);
+    EXPECT_EQ(f.list.CurrentRow(), 2);
 }
 
 TEST(UserInput, TheListsRowMovesBetweenKeyDownAndKeyUpWithoutAClick) {
