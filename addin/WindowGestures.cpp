@@ -196,9 +196,10 @@ void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropP
                 const RECT r = rows.ItemRect(to.row - 1);
                 return {start.x, (r.top + r.bottom) / 2};
             }
+            // Just below the last row, inside the list, as a full list leaves room.
             case forms::DropPoint::Where::End: {
                 const RECT last = rows.ItemRect(rows.Count() - 1);
-                return {start.x, last.bottom + MulDiv(400, view_.PixelsPerInch(), 1440)};
+                return {start.x, last.bottom + MulDiv(30, view_.PixelsPerInch(), 1440)};
             }
             case forms::DropPoint::Where::Header: return {start.x, Centre(rows.HeaderRect()).y};
             case forms::DropPoint::Where::Control:
@@ -206,7 +207,7 @@ void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropP
                 HWND over = to.where == forms::DropPoint::Where::Form ? view_.DialogWindow()
                             : to.control                              ? WindowOf(*to.control)
                                                                       : nullptr;
-                if (!over) return start;
+                if (!over || over == hwnd) return start;  // the list itself: where it was pressed
                 POINT end = UncoveredPoint(over);
                 ScreenToClient(hwnd, &end);
                 return end;
@@ -216,9 +217,9 @@ void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropP
     };
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
     Settle();
-    if (to.where == forms::DropPoint::Where::Row) {
+    if (to.where == forms::DropPoint::Where::Row || to.where == forms::DropPoint::Where::End) {
         view_.Flush();
-        rows.EnsureVisible(to.row - 1);
+        rows.EnsureVisible(to.where == forms::DropPoint::Where::Row ? to.row - 1 : rows.Count() - 1);
     }
     POINT end = target();
     PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));

@@ -398,6 +398,8 @@ void UserSelectTab(TabStrip& strip, int index) {
 namespace {
 // The y of a point inside the row, below its top edge.
 double RowPoint(ListView& list, int row) { return list.Geometry().RowTop(row) + 100; }
+// Below a row's top edge, past its bottom (headless rows are 210 twips).
+constexpr double kRowBelow = 240;
 }  // namespace
 
 void UserClickRow(ListView& list, int row) {
@@ -451,12 +453,15 @@ void UserDragRow(ListView& list, int fromRow, const DropPoint& to) {
     // Where the pointer is over the list now: the move may scroll it.
     const auto target = [&] {
         switch (to.where) {
-            case DropPoint::Where::End: return RowPoint(list, list.RowCount()) + 400;
+            // Just below the last row, inside the list, as a full list leaves room.
+            case DropPoint::Where::End: return list.Geometry().RowTop(list.RowCount()) + kRowBelow;
             case DropPoint::Where::Header: return 60.0;
-            default: return RowPoint(list, to.row);
+            case DropPoint::Where::Row: return RowPoint(list, to.row);
+            default: return press.y;  // the list itself: where it was pressed
         }
     };
     if (to.where == DropPoint::Where::Row) list.Geometry().EnsureVisible(to.row);
+    if (to.where == DropPoint::Where::End) list.Geometry().EnsureVisible(list.RowCount());
     MouseArgs args = press;
     args.y = target();
     UserMouseMove(list, args);

@@ -106,7 +106,8 @@ struct DropPoint {
     Control* control = nullptr;  // for Control
 };
 // Presses on row fromRow (scrolled into view first), moves to the drop
-// point (a row out of view is scrolled into view first), then releases
+// point (a row, or for the end the last row, out of view is scrolled into
+// view first; the end is just below the last row), then releases
 // there as the list shows it after the move: on the row itself wherever
 // the move scrolled it. A release on the list after a move within the drag
 // distance of the press is a click of the list.
