@@ -213,8 +213,7 @@ void ComboKey(ComboBox& combo, int keyCode) {
         return;
     }
     if (n == 0 || next < 0) return;
-    combo.SetListIndex(next);
-    if (editable) SelectAllOf(combo);
+    combo.SetListIndex(next);  // the focused combo's entry comes all selected
 }
 
 // What a character that reached the text box past KeyPress does to it.
@@ -331,7 +330,11 @@ void UserControlKey(Control& control, int keyCode, int shift) {
         case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;
         case Kind::Grid: GridKey(static_cast<Grid&>(control), keyCode); break;
         case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode); break;
-        case Kind::TextBox: CaretKey(static_cast<TextBox&>(control), keyCode); break;
+        case Kind::TextBox:
+            // A one-line text takes Up and Down as Left and Right.
+            CaretKey(static_cast<TextBox&>(control),
+                     keyCode == kKeyUp ? kKeyLeft : keyCode == kKeyDown ? kKeyRight : keyCode);
+            break;
         default: break;
     }
 }

@@ -62,7 +62,8 @@ void UserKey(Form& form, int keyCode, int shift);
 // and highlight its current row; a grid's move its current cell (never onto
 // a fixed row or column); a combo's Up and Down (and, without free text,
 // Home, End and the page keys) step through its list; a text's Home, End,
-// Left, Right and Delete move the caret or delete. With Alt held no control
+// Left, Right (a text box's Up and Down too) and Delete move the caret or
+// delete. With Alt held no control
 // takes the key (the system does). (A character that passes KeyPress on the
 // list then chooses the next row that begins with it; the real list joins
 // the characters of a quick burst into one prefix, the model takes each

@@ -356,6 +356,15 @@ TEST(UserInput, TheCombosUpAndDownStepThroughItsListAndItsOtherKeysMoveTheCaret)
     UserType(f.combo, "b");
     UserKey(f.form, kKeyDelete, 0);
     EXPECT_EQ(f.combo.Text(), "ab");
+    // A text box takes Up and Down as Left and Right.
+    UserType(f.txt, "abc");
+    UserKey(f.form, kKeyUp, 0);
+    UserType(f.txt, "X");
+    UserKey(f.form, kKeyHome, 0);
+    UserKey(f.form, kKeyDown, 0);
+    UserKey(f.form, kKeyPageDown, 0);
+    UserType(f.txt, "Y");
+    EXPECT_EQ(f.txt.Text(), "aYbXc");
     // A list without free text takes Home, End and the page keys too.
     f.form.SetFocusTo(&f.choice);
     UserKey(f.form, kKeyEnd, 0);
