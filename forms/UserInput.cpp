@@ -406,6 +406,7 @@ constexpr double kRowBelow = 240;
 }  // namespace
 
 void UserClickRow(ListView& list, int row) {
+    list.Geometry().EnsureVisible(row);  // scrolled to, as a user does first
     UserFocus(list);
     list.SelectRow(row);
     const MouseArgs args{kLeftButton, 0, 300, RowPoint(list, row)};

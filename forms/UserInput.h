@@ -86,7 +86,7 @@ void UserPaste(Control& control, const std::string& text);
 void UserSelectEntry(ComboBox& combo, int index);
 // Clicks tab index (1-based): Click even on the tab already selected.
 void UserSelectTab(TabStrip& strip, int index);
-// Clicks row (1-based) of a list view.
+// Clicks row (1-based) of a list view, scrolled into view first.
 void UserClickRow(ListView& list, int row);
 // Clicks cell (row, col) of a grid: the focus, then a cell of the fixed
 // rows or columns leaves the current cell where it is, any other becomes
