@@ -128,8 +128,10 @@ public:
 
 protected:
     friend class Form;
-    // What the control itself does once it has the focus, after GotFocus.
+    // What the control itself does once it has the focus, after GotFocus,
+    // and once it has lost it, after LostFocus.
     virtual void FocusArrived() {}
+    virtual void FocusLeft() {}
     void Notify(Prop prop) override;
     static void Fire(const Handler& handler) {
         if (handler) handler();
@@ -248,15 +250,21 @@ public:
     void SetSelStart(int start) { selection_.SetStart(text_, start); }
     void SetSelLength(int length) { selection_.SetLength(text_, length); }
     void ReplaceSelection(const std::string& text);
+    // Whether its list is dropped down (by Alt+Down or F4): it raises no
+    // event, and closes when the focus leaves.
+    bool Dropped() const { return dropped_; }
+    void SetDropped(bool dropped) { dropped_ = dropped; }
 
 protected:
     // The first time the focus comes, the editable combo selects all its text.
     void FocusArrived() override;
+    void FocusLeft() override { dropped_ = false; }
 
 private:
     void AssignText(const std::string& text);
     void SelectAll();
     bool beenFocused_ = false;
+    bool dropped_ = false;
     int lastChosen_ = 0;
     ComboStyle style_;
     std::vector<std::string> items_;

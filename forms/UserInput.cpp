@@ -306,6 +306,8 @@ void UserKey(Form& form, int keyCode, int shift) {
     }
     Control* target = form.ActiveControl();
     KeyDown(form, target, keyCode, shift);
+    // Enter and Escape on a dropped list close it and are not the dialog's.
+    const bool listOpen = target && target->GetKind() == Kind::ComboBox && static_cast<ComboBox*>(target)->Dropped();
     if (target) UserControlKey(*target, keyCode, shift);
     int keyAscii = KeyAsciiOf(keyCode, shift);
     if (keyAscii && target) {
@@ -317,7 +319,7 @@ void UserKey(Form& form, int keyCode, int shift) {
     if (shift & (kCtrlMask | kAltMask)) return;
 
     if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
-        UserDialogKey(form, keyCode);
+        if (!listOpen) UserDialogKey(form, keyCode);
     } else if (keyCode == kKeySpace && target) {
         const Kind kind = target->GetKind();
         if (kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::OptionButton) Activate(*target);
@@ -325,6 +327,12 @@ void UserKey(Form& form, int keyCode, int shift) {
 }
 
 void UserControlKey(Control& control, int keyCode, int shift) {
+    if (control.GetKind() == Kind::ComboBox) {
+        auto& combo = static_cast<ComboBox&>(control);
+        const bool flip = (shift & kAltMask) ? keyCode == kKeyUp || keyCode == kKeyDown : keyCode == kKeyF4;
+        if (flip) return combo.SetDropped(!combo.Dropped());
+        if (combo.Dropped() && (keyCode == kKeyReturn || keyCode == kKeyEscape)) return combo.SetDropped(false);
+    }
     if (shift & kAltMask) return;
     switch (control.GetKind()) {
         case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;

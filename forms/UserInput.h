@@ -25,6 +25,7 @@ constexpr int kKeyUp = 38;
 constexpr int kKeyRight = 39;
 constexpr int kKeyDown = 40;
 constexpr int kKeyDelete = 46;
+constexpr int kKeyF4 = 115;
 constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
 constexpr int kAltMask = 4;
@@ -52,22 +53,24 @@ void UserFocus(Control& control);
 void UserClick(Control& control);
 // One key pressed and released where the focus is: KeyDown (the form first
 // when it previews keys, then the control), what the control itself does
-// with the key (UserControlKey), KeyPress, KeyUp, then what the key does: Tab moves the focus and reaches no handler; Enter clicks the
-// focused push button, or else the default button; Escape clicks the cancel
-// button; Space clicks a focused push button, toggles a check box, selects
-// an option button.
+// with the key (UserControlKey), KeyPress, KeyUp, then what the key does:
+// Tab moves the focus and reaches no handler; Enter clicks the focused push
+// button, or else the default button; Escape clicks the cancel button (but
+// both only close a combo's dropped list); Space clicks a focused push
+// button, toggles a check box, selects an option button.
 void UserKey(Form& form, int keyCode, int shift);
 // What the focused control does with a key while it is down, as the real
 // control does it: the list's arrow, Home, End and page keys and Space move
 // and highlight its current row; a grid's move its current cell (never onto
 // a fixed row or column); a combo's Up and Down (and, without free text,
-// Home, End and the page keys) step through its list; a text's Home, End,
-// Left, Right (a text box's Up and Down too) and Delete move the caret or
-// delete. With Alt held no control
-// takes the key (the system does). (A character that passes KeyPress on the
-// list then chooses the next row that begins with it; the real list joins
-// the characters of a quick burst into one prefix, the model takes each
-// alone, as typed after a pause.)
+// Home, End and the page keys) step through its list, Alt+Up, Alt+Down and
+// F4 drop its list down or close it, Enter and Escape close it; a text's
+// Home, End, Left, Right (a text box's Up and Down too) and Delete move the
+// caret or delete. Otherwise, with Alt held, no control takes the key (the
+// system does). A character that passes KeyPress on the list then chooses
+// the next row that begins with it (the real list joins the characters of a
+// quick burst into one prefix; the model takes each alone, as typed after a
+// pause).
 void UserControlKey(Control& control, int keyCode, int shift);
 // The control's own effect of a click, or of Space on it: a check box
 // toggles, an option button is selected, anything else is clicked. (A real

@@ -373,6 +373,29 @@ TEST(UserInput, TheCombosUpAndDownStepThroughItsListAndItsOtherKeysMoveTheCaret)
     EXPECT_EQ(f.choice.ListIndex(), 0);
 }
 
+// Alt+Down drops the list down: Enter and Escape then close it and reach no
+// button; the focus leaving closes it too.
+TEST(UserInput, EnterAndEscapeOnADroppedListOnlyCloseIt) {
+    SmallForm f;
+    ComboBox combo{f.form, "cbo", ComboStyle::DropDownList};
+    combo.AddItem("a");
+    f.FocusQuietly(combo);
+    for (const int key : {kKeyReturn, kKeyEscape}) {
+        UserKey(f.form, kKeyDown, kAltMask);
+        EXPECT_TRUE(combo.Dropped());
+        UserKey(f.form, key, 0);
+        EXPECT_FALSE(combo.Dropped());
+    }
+    UserKey(f.form, kKeyF4, 0);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_FALSE(combo.Dropped());
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "cmdOK.Click"), 0);
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "cmdCancel.Click"), 0);
+    f.FocusQuietly(combo);
+    UserKey(f.form, kKeyReturn, 0);
+    EXPECT_EQ(f.events.back(), "cmdOK.Click");
+}
+
 // As the real combo: its first focus selects all of its text; later ones
 // find the caret where a new text put it, at the start; an entry chosen
 // while it has the focus is all selected; Tab selects all of a text.
