@@ -5,6 +5,7 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace forms {
@@ -123,15 +124,26 @@ void OptionButton::SetValue(bool value) {
 void TextSelection::SetStart(const std::string& text, int start) {
     start_ = std::clamp(start, 0, base::CharCount(text));
     length_ = 0;
+    caretAtStart_ = false;
 }
 
 void TextSelection::SetLength(const std::string& text, int length) {
     length_ = std::clamp(length, 0, base::CharCount(text) - start_);
+    caretAtStart_ = false;
 }
 
 void TextSelection::Collapse(const std::string& text) {
     start_ = std::min(start_, base::CharCount(text));
     length_ = 0;
+    caretAtStart_ = false;
+}
+
+void TextSelection::ExtendTo(const std::string& text, int caret) {
+    const int anchor = caretAtStart_ ? start_ + length_ : start_;
+    caret = std::clamp(caret, 0, base::CharCount(text));
+    start_ = std::min(anchor, caret);
+    length_ = std::abs(caret - anchor);
+    caretAtStart_ = caret < anchor;
 }
 
 std::string TextSelection::Replace(const std::string& text, const std::string& insert) {
@@ -141,6 +153,7 @@ std::string TextSelection::Replace(const std::string& text, const std::string& i
     std::string next = base::CharSlice(text, 0, start) + insert + base::CharSlice(text, start + length, n);
     start_ = std::min(start_ + base::CharCount(insert), base::CharCount(next));
     length_ = 0;
+    caretAtStart_ = false;
     return next;
 }
 
@@ -164,6 +177,11 @@ void TextBox::SetSelStart(int start) {
 
 void TextBox::SetSelLength(int length) {
     selection_.SetLength(text_, length);
+    Notify(Prop::Selection);
+}
+
+void TextBox::ExtendSelection(int caret) {
+    selection_.ExtendTo(text_, caret);
     Notify(Prop::Selection);
 }
 

@@ -194,14 +194,20 @@ public:
     void SetLength(const std::string& text, int length);
     // After code gave a new text: the caret stays where it can, nothing selected.
     void Collapse(const std::string& text);
-    void Reset() { start_ = length_ = 0; }
+    void Reset() { start_ = length_ = 0; caretAtStart_ = false; }
     // The text with the selection replaced by insert, as typing or pasting
     // does: the caret goes past the inserted text, nothing selected.
     std::string Replace(const std::string& text, const std::string& insert);
+    // The end of the selection the caret is at: its end, unless the user
+    // extended it backwards.
+    int Caret() const { return caretAtStart_ ? start_ : start_ + length_; }
+    // Shift with a caret key: the caret moves, the other end stays.
+    void ExtendTo(const std::string& text, int caret);
 
 private:
     int start_ = 0;
     int length_ = 0;
+    bool caretAtStart_ = false;
 };
 
 class TextBox : public Control {
@@ -214,6 +220,8 @@ public:
     int SelLength() const { return selection_.Length(); }
     void SetSelStart(int start);
     void SetSelLength(int length);
+    int SelCaret() const { return selection_.Caret(); }
+    void ExtendSelection(int caret);
     // Replaces the selection, as typing or pasting does.
     void ReplaceSelection(const std::string& text);
 
@@ -249,6 +257,8 @@ public:
     int SelLength() const { return selection_.Length(); }
     void SetSelStart(int start) { selection_.SetStart(text_, start); }
     void SetSelLength(int length) { selection_.SetLength(text_, length); }
+    int SelCaret() const { return selection_.Caret(); }
+    void ExtendSelection(int caret) { selection_.ExtendTo(text_, caret); }
     void ReplaceSelection(const std::string& text);
     // Whether its list is dropped down (by Alt+Down or F4): it raises no
     // event, and closes when the focus leaves.

@@ -75,22 +75,42 @@ void DeleteNext(Entry& entry, bool backwards) {
     entry.ReplaceSelection("");
 }
 
-// The caret keys of a text: Home, End, Left and Right put the caret, with
-// nothing selected, from the selection's end (where the caret stands).
+// Ctrl+Left and Ctrl+Right: the start of the word before (after) the caret,
+// words being what blanks separate.
+int WordStart(const std::string& text, int from, bool forwards) {
+    const int n = base::CharCount(text);
+    const auto blank = [&](int at) { return base::CharSlice(text, at, 1) == " "; };
+    int at = from;
+    if (forwards) {
+        while (at < n && !blank(at)) ++at;
+        while (at < n && blank(at)) ++at;
+    } else {
+        while (at > 0 && blank(at - 1)) --at;
+        while (at > 0 && !blank(at - 1)) --at;
+    }
+    return at;
+}
+
+// The caret keys of a text: Home, End, Left and Right move the caret from
+// where it stands (by words with Ctrl), with nothing selected, or with
+// Shift held the caret end of the selection, the other end staying.
 template <class Entry>
-void CaretKey(Entry& entry, int keyCode) {
+void CaretKey(Entry& entry, int keyCode, int shift) {
     const int n = base::CharCount(entry.Text());
-    const int end = entry.SelStart() + entry.SelLength();
+    const int from = entry.SelCaret();
     int caret = -1;
     switch (keyCode) {
         case kKeyHome: caret = 0; break;
         case kKeyEnd: caret = n; break;
-        case kKeyLeft: caret = std::max(0, end - 1); break;
-        case kKeyRight: caret = std::min(n, end + 1); break;
-        case kKeyDelete: DeleteNext(entry, false); return;
+        case kKeyLeft: caret = (shift & kCtrlMask) ? WordStart(entry.Text(), from, false) : std::max(0, from - 1); break;
+        case kKeyRight: caret = (shift & kCtrlMask) ? WordStart(entry.Text(), from, true) : std::min(n, from + 1); break;
+        case kKeyDelete:
+            if (!(shift & (kShiftMask | kCtrlMask))) DeleteNext(entry, false);
+            return;
         default: return;
     }
-    entry.SetSelStart(caret);
+    if (shift & kShiftMask) entry.ExtendSelection(caret);
+    else entry.SetSelStart(caret);
 }
 
 void SelectAllOf(Control& control) {
@@ -178,7 +198,7 @@ void GridKey(Grid& grid, int keyCode) {
 // Up and Down step through a combo's list (the edit field then holds the
 // entry, all selected); a list without free text takes Home, End and the
 // page keys as well, and an editable one takes the caret keys in its text.
-void ComboKey(ComboBox& combo, int keyCode) {
+void ComboKey(ComboBox& combo, int keyCode, int shift) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
     // With no entry chosen, the arrows choose the entry the list's caret
@@ -209,7 +229,7 @@ void ComboKey(ComboBox& combo, int keyCode) {
         default: break;
     }
     if (next == -2) {
-        if (editable) CaretKey(combo, keyCode);
+        if (editable) CaretKey(combo, keyCode, shift);
         return;
     }
     if (n == 0 || next < 0) return;
@@ -337,11 +357,11 @@ void UserControlKey(Control& control, int keyCode, int shift) {
     switch (control.GetKind()) {
         case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;
         case Kind::Grid: GridKey(static_cast<Grid&>(control), keyCode); break;
-        case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode); break;
+        case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode, shift); break;
         case Kind::TextBox:
             // A one-line text takes Up and Down as Left and Right.
             CaretKey(static_cast<TextBox&>(control),
-                     keyCode == kKeyUp ? kKeyLeft : keyCode == kKeyDown ? kKeyRight : keyCode);
+                     keyCode == kKeyUp ? kKeyLeft : keyCode == kKeyDown ? kKeyRight : keyCode, shift);
             break;
         default: break;
     }

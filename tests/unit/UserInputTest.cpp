@@ -365,6 +365,16 @@ TEST(UserInput, TheCombosUpAndDownStepThroughItsListAndItsOtherKeysMoveTheCaret)
     UserKey(f.form, kKeyPageDown, 0);
     UserType(f.txt, "Y");
     EXPECT_EQ(f.txt.Text(), "aYbXc");
+    // Shift moves the caret end of the selection; Ctrl moves by words.
+    UserPaste(f.txt, "ab cd");
+    UserKey(f.form, kKeyLeft, kCtrlMask);
+    UserKey(f.form, kKeyLeft, kShiftMask);
+    UserKey(f.form, kKeyLeft, kShiftMask);
+    EXPECT_EQ(f.txt.SelStart(), 1);
+    EXPECT_EQ(f.txt.SelLength(), 2);
+    UserKey(f.form, kKeyRight, kShiftMask | kCtrlMask);
+    EXPECT_EQ(f.txt.SelStart(), 3);
+    EXPECT_EQ(f.txt.SelLength(), 0);
     // A list without free text takes Home, End and the page keys too.
     f.form.SetFocusTo(&f.choice);
     UserKey(f.form, kKeyEnd, 0);
