@@ -151,8 +151,6 @@ void AttributePage::lvwCustomProps_MouseDown(const forms::MouseArgs& args) {
     Guard(procedure::Attributes_lvwCustomProps_MouseDown, [&] {
         if (lvwCustomProps.CurrentRow() != 0) lvwCustomProps.Unselect();
         dragItem = lvwCustomProps.Geometry().HitTest(args.x, args.y);
-        // A held row the list no longer has (the list was filled afresh) is no drag.
-        if (dragItem > lvwCustomProps.RowCount()) dragItem = 0;
         if (dragItem) {
             lvwCustomProps.SelectRow(dragItem);
             lvwCustomProps.SetMousePointer(forms::kPointerCustom);
