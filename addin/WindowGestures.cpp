@@ -179,6 +179,8 @@ void WindowGestures::ClickRow(forms::ListView& list, int row) {
     PressAndRelease(hwnd, {r.left + 20, (r.top + r.bottom) / 2});
 }
 
+// The release point is taken after the move, from the list as it then shows:
+// the move may have scrolled it.
 void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropPoint& to) {
     HWND hwnd = WindowOf(list);
     if (!hwnd) return forms::UserDragRow(list, fromRow, to);
@@ -187,28 +189,42 @@ void WindowGestures::Drag(forms::ListView& list, int fromRow, const forms::DropP
     rows.EnsureVisible(fromRow - 1);
     const RECT from = rows.ItemRect(fromRow - 1);
     const POINT start{from.left + 20, (from.top + from.bottom) / 2};
-    POINT end = start;
-    switch (to.where) {
-        case forms::DropPoint::Where::Row: {
-            const RECT r = rows.ItemRect(to.row - 1);
-            end = {start.x, (r.top + r.bottom) / 2};
-            break;
-        }
-        case forms::DropPoint::Where::End: {
-            const RECT last = rows.ItemRect(rows.Count() - 1);
-            end = {start.x, last.bottom + MulDiv(400, view_.PixelsPerInch(), 1440)};
-            break;
-        }
-        case forms::DropPoint::Where::Header: end = {start.x, Centre(rows.HeaderRect()).y}; break;
-        case forms::DropPoint::Where::Control:
-            if (HWND over = to.control ? WindowOf(*to.control) : nullptr) {
-                end = UncoveredPoint(over);
-                ScreenToClient(hwnd, &end);
+    const auto target = [&]() -> POINT {
+        view_.Flush();
+        switch (to.where) {
+            case forms::DropPoint::Where::Row: {
+                const RECT r = rows.ItemRect(to.row - 1);
+                return {start.x, (r.top + r.bottom) / 2};
             }
-            break;
-    }
+            // Just below the last row, inside the list, as a full list leaves room.
+            case forms::DropPoint::Where::End: {
+                const RECT last = rows.ItemRect(rows.Count() - 1);
+                return {start.x, last.bottom + MulDiv(30, view_.PixelsPerInch(), 1440)};
+            }
+            case forms::DropPoint::Where::Header: return {start.x, Centre(rows.HeaderRect()).y};
+            case forms::DropPoint::Where::Control:
+            case forms::DropPoint::Where::Form: {
+                HWND over = to.where == forms::DropPoint::Where::Form ? view_.DialogWindow()
+                            : to.control                              ? WindowOf(*to.control)
+                                                                      : nullptr;
+                if (!over || over == hwnd) return start;  // the list itself: where it was pressed
+                POINT end = UncoveredPoint(over);
+                ScreenToClient(hwnd, &end);
+                return end;
+            }
+        }
+        return start;
+    };
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    Settle();
+    if (to.where == forms::DropPoint::Where::Row || to.where == forms::DropPoint::Where::End) {
+        view_.Flush();
+        rows.EnsureVisible(to.where == forms::DropPoint::Where::Row ? to.row - 1 : rows.Count() - 1);
+    }
+    POINT end = target();
     PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
+    Settle();
+    end = target();
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
     Settle();
 }

@@ -67,16 +67,20 @@ void AttributePage::WireDragSurfaces() {
     for (auto& page : dialog.Frame1) page->MouseMove = noDropOnMove(procedure::Attributes_Frame1_MouseMove);
 }
 
-// Keeps lastDragOverItem on its row while rows are inserted and removed; a
-// removed row is none.
+// Keeps lastDragOverItem and a held row on their rows while rows are
+// inserted and removed. A removed row is none: removing the held row ends
+// its drag quietly, the pointers as a drop leaves them.
 void AttributePage::RowInserted(int position) {
     if (lastDragOverItem >= position) ++lastDragOverItem;
+    if (dragItem >= position) ++dragItem;
 }
 
 void AttributePage::RemoveListRow(int position) {
     lvwCustomProps.RemoveRow(position);
     if (lastDragOverItem == position) lastDragOverItem = 0;
     else if (lastDragOverItem > position) --lastDragOverItem;
+    if (dragItem == position) EndDrop();
+    else if (dragItem > position) --dragItem;
 }
 
 // A copy carries the row's three texts, a missing sub-item staying missing,
@@ -126,6 +130,8 @@ void AttributePage::EndDrop() {
 
 void AttributePage::CancelDrag() {
     Guard(procedure::Attributes_CancelDrag, [&] {
+        // A held row the list no longer has (the list was filled afresh) is no drag.
+        if (dragItem > lvwCustomProps.RowCount()) dragItem = 0;
         if (dragItem) {
             lvwCustomProps.SelectRow(dragItem);
             lvwCustomProps.Geometry().EnsureVisible(dragItem);

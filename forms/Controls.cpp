@@ -5,6 +5,7 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace forms {
@@ -130,17 +131,29 @@ void TextSelection::Measure(const std::string& text) {
 void TextSelection::SetStart(const std::string& text, int start) {
     start_ = std::clamp(start, 0, base::CharCount(text));
     length_ = 0;
+    caretAtStart_ = false;
     Measure(text);
 }
 
 void TextSelection::SetLength(const std::string& text, int length) {
     length_ = std::clamp(length, 0, base::CharCount(text) - start_);
+    caretAtStart_ = false;
 }
 
 void TextSelection::Collapse(const std::string& text) {
     start_ = std::min(start_, base::CharCount(text));
     length_ = 0;
+    caretAtStart_ = false;
     Measure(text);
+}
+
+void TextSelection::ExtendTo(const std::string& text, int caret) {
+    const int anchor = caretAtStart_ ? start_ + length_ : start_;
+    caret = std::clamp(caret, 0, base::CharCount(text));
+    start_ = std::min(anchor, caret);
+    length_ = std::abs(caret - anchor);
+    caretAtStart_ = caret < anchor;
+    measured_ = false;
 }
 
 bool TextSelection::Replace(std::string& text, const std::string& insert) {
@@ -156,6 +169,7 @@ bool TextSelection::Replace(std::string& text, const std::string& insert) {
     startByte_ += insert.size();
     bytes_ = text.size();
     length_ = 0;
+    caretAtStart_ = false;
     return changed;
 }
 
@@ -182,6 +196,11 @@ void TextBox::SetSelLength(int length) {
     Notify(Prop::Selection);
 }
 
+void TextBox::ExtendSelection(int caret) {
+    selection_.ExtendTo(text_, caret);
+    Notify(Prop::Selection);
+}
+
 // The caret moves past the inserted text before Change runs: a selection
 // the handler makes (the whole text, after a warning) is then the one the
 // next key replaces.
@@ -202,6 +221,7 @@ ComboBox::ComboBox(Form& form, std::string name, ComboStyle style, Control* cont
 void ComboBox::Clear() {
     items_.clear();
     listIndex_ = -1;
+    lastChosen_ = 0;
     text_.clear();
     selection_.Reset();
     Notify(Prop::Items);
@@ -216,8 +236,10 @@ void ComboBox::SetListIndex(int index) {
     if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     if (listIndex_ == index) return;
     listIndex_ = index;
+    if (index >= 0) lastChosen_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
-    selection_.Reset();
+    if (style_ == ComboStyle::DropDownCombo && Owner().ActiveControl() == this) SelectAll();
+    else selection_.Reset();
     Notify(Prop::Value);
     Fire(Click);
 }
@@ -232,9 +254,20 @@ void ComboBox::SetText(const std::string& text) {
     }
     if (text_ == text) return;
     AssignText(text);
-    selection_.Collapse(text_);
+    selection_.Reset();
     Notify(Prop::Text);
     Fire(Change);
+}
+
+void ComboBox::SelectAll() {
+    selection_.SetStart(text_, 0);
+    selection_.SetLength(text_, base::CharCount(text_));
+}
+
+void ComboBox::FocusArrived() {
+    if (beenFocused_) return;
+    beenFocused_ = true;
+    if (style_ == ComboStyle::DropDownCombo) SelectAll();
 }
 
 void ComboBox::AssignText(const std::string& text) {
@@ -245,6 +278,7 @@ void ComboBox::AssignText(const std::string& text) {
 void ComboBox::MatchListIndex() {
     const auto it = std::find(items_.begin(), items_.end(), text_);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    if (listIndex_ >= 0) lastChosen_ = listIndex_;
 }
 
 // As a text box's: the caret is placed before Change runs.
@@ -318,17 +352,22 @@ int TabStrip::ClientHeight() const { return std::max(0, Height() - kTabHeaderHei
 
 // ---------------------------------------------------------------- list view
 
+// A view that cannot tell pages by one row.
+int ListGeometry::RowsPerPage() { return 1; }
+
 namespace {
 // The headless answer to a list's pixel questions: fixed row heights.
 class FixedRowGeometry : public ListGeometry {
 public:
     static constexpr double kHeader = 285;
-    static constexpr double kRow = 255;
+    // As the real list shows its rows at 96 pixels an inch: ten in the attributes list.
+    static constexpr double kRow = 210;
     explicit FixedRowGeometry(ListView& list) : list_(list) {}
     int VisibleRows() {
         const int n = static_cast<int>((list_.Height() - kHeader) / kRow);
         return std::max(1, n);
     }
+    int RowsPerPage() override { return VisibleRows(); }
     int HitTest(double, double y) override {
         if (y < kHeader || list_.RowCount() == 0) return 0;
         const int row = list_.TopRow() + static_cast<int>((y - kHeader) / kRow);

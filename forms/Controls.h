@@ -127,6 +127,11 @@ public:
     MouseHandler MouseDown, MouseMove, MouseUp;
 
 protected:
+    friend class Form;
+    // What the control itself does once it has the focus, after GotFocus,
+    // and once it has lost it, after LostFocus.
+    virtual void FocusArrived() {}
+    virtual void FocusLeft() {}
     void Notify(Prop prop) override;
     static void Fire(const Handler& handler) {
         if (handler) handler();
@@ -191,12 +196,18 @@ public:
     void Collapse(const std::string& text);
     void Reset() {
         start_ = length_ = 0;
+        caretAtStart_ = false;
         measured_ = false;
     }
     // Replaces the selection in text as typing or pasting does: the caret
     // goes past the inserted text, nothing selected. False when text is as
     // it was.
     bool Replace(std::string& text, const std::string& insert);
+    // The end of the selection the caret is at: its end, unless the user
+    // extended it backwards.
+    int Caret() const { return caretAtStart_ ? start_ : start_ + length_; }
+    // Shift with a caret key: the caret moves, the other end stays.
+    void ExtendTo(const std::string& text, int caret);
 
 private:
     // The text's length in characters and the byte the caret is at, kept
@@ -209,6 +220,7 @@ private:
     int chars_ = 0;
     std::size_t bytes_ = 0;
     std::size_t startByte_ = 0;
+    bool caretAtStart_ = false;
 };
 
 class TextBox : public Control {
@@ -221,6 +233,8 @@ public:
     int SelLength() const { return selection_.Length(); }
     void SetSelStart(int start);
     void SetSelLength(int length);
+    int SelCaret() const { return selection_.Caret(); }
+    void ExtendSelection(int caret);
     // Replaces the selection, as typing or pasting does.
     void ReplaceSelection(const std::string& text);
 
@@ -240,21 +254,42 @@ public:
     void Clear();
     void AddItem(const std::string& text);
     int ListIndex() const { return listIndex_; }
-    // Fires Click, never Change, when the index changes.
+    // The entry last chosen, by code or by the user, kept while none is; 0
+    // before any.
+    int LastChosen() const { return lastChosen_; }
+    // Fires Click, never Change, when the index changes. An editable combo
+    // that has the focus then has all its text selected; one without it,
+    // the caret at the start.
     void SetListIndex(int index);
     const std::string& Text() const { return text_; }
-    // A drop-down combo takes any text and fires Change; a drop-down list
-    // selects the entry with that text and fails with error 383 otherwise.
+    // A drop-down combo takes any text and fires Change, the caret at its
+    // start as a new text puts it; a drop-down list selects the entry with
+    // that text and fails with error 383 otherwise.
     void SetText(const std::string& text);
     int SelStart() const { return selection_.Start(); }
     int SelLength() const { return selection_.Length(); }
     void SetSelStart(int start) { selection_.SetStart(text_, start); }
     void SetSelLength(int length) { selection_.SetLength(text_, length); }
+    int SelCaret() const { return selection_.Caret(); }
+    void ExtendSelection(int caret) { selection_.ExtendTo(text_, caret); }
     void ReplaceSelection(const std::string& text);
+    // Whether its list is dropped down (by Alt+Down or F4): it raises no
+    // event, and closes when the focus leaves.
+    bool Dropped() const { return dropped_; }
+    void SetDropped(bool dropped) { dropped_ = dropped; }
+
+protected:
+    // The first time the focus comes, the editable combo selects all its text.
+    void FocusArrived() override;
+    void FocusLeft() override { dropped_ = false; }
 
 private:
     void AssignText(const std::string& text);
     void MatchListIndex();
+    void SelectAll();
+    bool beenFocused_ = false;
+    bool dropped_ = false;
+    int lastChosen_ = 0;
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;
@@ -315,6 +350,8 @@ public:
     virtual int FirstVisibleRow() = 0;            // 0 when the list is empty
     virtual double RowTop(int row) = 0;
     virtual void EnsureVisible(int row) = 0;
+    // The rows that show whole, at least 1: what the page keys move by.
+    virtual int RowsPerPage();
 };
 
 class ListView : public Control {

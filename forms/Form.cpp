@@ -81,7 +81,9 @@ void Form::SetFocusTo(Control* control) {
     Control* old = active_;
     active_ = control;
     if (old && old->LostFocus) old->LostFocus();
+    if (old) old->FocusLeft();
     if (control && control->GotFocus) control->GotFocus();
+    if (control && active_ == control) control->FocusArrived();
     Notify(Prop::Focus);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace forms {
@@ -14,6 +15,15 @@ namespace {
 
 void Fire(const Handler& handler) {
     if (handler) handler();
+}
+
+// The rows a drop-down list shows: what its page keys move by, less one.
+constexpr int kComboListRows = 8;
+
+// The scrollable rows a grid shows whole: what its page keys move by.
+int GridPageRows(const Grid& grid) {
+    constexpr int kRowHeight = 255, kBorders = 60;
+    return std::max(1, (grid.Height() - kBorders) / kRowHeight - grid.fixedRows);
 }
 
 // A click somewhere inside the control, away from its border.
@@ -53,17 +63,187 @@ void KeyUp(Form& form, Control* target, int keyCode, int shift) {
     if (target && target->KeyUp) target->KeyUp(keyCode, shift);
 }
 
+// Backspace (backwards) and Delete: the selection, or else the character
+// before (after) the caret.
+template <class Entry>
+void DeleteNext(Entry& entry, bool backwards) {
+    if (entry.SelLength() == 0) {
+        const int at = entry.SelStart();
+        if (backwards ? at == 0 : at >= base::CharCount(entry.Text())) return;
+        entry.SetSelStart(backwards ? at - 1 : at);
+        entry.SetSelLength(1);
+    }
+    entry.ReplaceSelection("");
+}
+
+// Ctrl+Left and Ctrl+Right: the start of the word before (after) the caret,
+// words being what blanks separate.
+int WordStart(const std::string& text, int from, bool forwards) {
+    const int n = base::CharCount(text);
+    const auto blank = [&](int at) { return base::CharSlice(text, at, 1) == " "; };
+    int at = from;
+    if (forwards) {
+        while (at < n && !blank(at)) ++at;
+        while (at < n && blank(at)) ++at;
+    } else {
+        while (at > 0 && blank(at - 1)) --at;
+        while (at > 0 && !blank(at - 1)) --at;
+    }
+    return at;
+}
+
+// The caret keys of a text: Home, End, Left and Right move the caret from
+// where it stands (by words with Ctrl), with nothing selected, or with
+// Shift held the caret end of the selection, the other end staying.
+template <class Entry>
+void CaretKey(Entry& entry, int keyCode, int shift) {
+    const int n = base::CharCount(entry.Text());
+    const int from = entry.SelCaret();
+    int caret = -1;
+    switch (keyCode) {
+        case kKeyHome: caret = 0; break;
+        case kKeyEnd: caret = n; break;
+        case kKeyLeft: caret = (shift & kCtrlMask) ? WordStart(entry.Text(), from, false) : std::max(0, from - 1); break;
+        case kKeyRight: caret = (shift & kCtrlMask) ? WordStart(entry.Text(), from, true) : std::min(n, from + 1); break;
+        case kKeyDelete:
+            if (!(shift & (kShiftMask | kCtrlMask))) DeleteNext(entry, false);
+            return;
+        default: return;
+    }
+    if (shift & kShiftMask) entry.ExtendSelection(caret);
+    else entry.SetSelStart(caret);
+}
+
+void SelectAllOf(Control& control) {
+    if (control.GetKind() == Kind::TextBox) {
+        auto& box = static_cast<TextBox&>(control);
+        box.SetSelStart(0);
+        box.SetSelLength(base::CharCount(box.Text()));
+    } else if (control.GetKind() == Kind::ComboBox) {
+        auto& combo = static_cast<ComboBox&>(control);
+        combo.SetSelStart(0);
+        combo.SetSelLength(base::CharCount(combo.Text()));
+    }
+}
+
+// The list's keys as the report list takes them: the next current row,
+// 0 for none. A page key goes to the edge of the rows shown, and from
+// there a page further.
+int ListKeyRow(ListView& list, int keyCode) {
+    const int n = list.RowCount(), current = list.CurrentRow();
+    if (n == 0 || current == 0) return 0;
+    ListGeometry& geometry = list.Geometry();
+    switch (keyCode) {
+        case kKeyHome: return 1;
+        case kKeyEnd: return n;
+        case kKeyUp: return current > 1 ? current - 1 : 0;
+        case kKeyDown: return current < n ? current + 1 : 0;
+        case kKeySpace: return current;
+        case kKeyPageUp: {
+            const int top = std::max(1, geometry.FirstVisibleRow());
+            return std::max(1, current == top ? top - geometry.RowsPerPage() + 1 : top);
+        }
+        case kKeyPageDown: {
+            const int page = geometry.RowsPerPage();
+            const int last = std::max(1, geometry.FirstVisibleRow()) + page - 1;
+            return std::min(n, current == last ? current + page - 1 : last);
+        }
+        default: return 0;
+    }
+}
+
+void ListKey(ListView& list, int keyCode) {
+    const int row = ListKeyRow(list, keyCode);
+    if (row == 0 || (row == list.CurrentRow() && keyCode != kKeySpace)) return;
+    list.SelectRow(row);
+    list.Geometry().EnsureVisible(row);
+}
+
+// A character typed on the list chooses the next row whose text begins
+// with it, after the current one and round to it again.
+void ListLetter(ListView& list, int keyAscii) {
+    const int n = list.RowCount();
+    if (n == 0 || keyAscii <= ' ') return;
+    const std::string letter = base::ToLower(std::string(1, static_cast<char>(keyAscii)));
+    const int start = list.CurrentRow() >= 1 && list.CurrentRow() < n ? list.CurrentRow() + 1 : 1;
+    for (int k = 0; k < n; ++k) {
+        const int row = (start - 1 + k) % n + 1;
+        if (base::ToLower(list.RowAt(row).text).rfind(letter, 0) != 0) continue;
+        list.SelectRow(row);
+        list.Geometry().EnsureVisible(row);
+        return;
+    }
+}
+
+// The grid's keys: the current cell moves by one, by a page of rows, or to
+// the first or last column, and stays off the fixed rows and columns.
+void GridKey(Grid& grid, int keyCode) {
+    int r = grid.Row(), c = grid.Col();
+    switch (keyCode) {
+        case kKeyUp: --r; break;
+        case kKeyDown: ++r; break;
+        case kKeyLeft: --c; break;
+        case kKeyRight: ++c; break;
+        case kKeyPageUp: r -= GridPageRows(grid); break;
+        case kKeyPageDown: r += GridPageRows(grid); break;
+        case kKeyHome: c = grid.fixedCols; break;
+        case kKeyEnd: c = grid.Cols() - 1; break;
+        default: return;
+    }
+    r = std::clamp(r, grid.fixedRows, std::max(grid.fixedRows, grid.Rows() - 1));
+    c = std::clamp(c, grid.fixedCols, std::max(grid.fixedCols, grid.Cols() - 1));
+    if (r >= grid.Rows() || c >= grid.Cols()) return;
+    if (r != grid.Row() || c != grid.Col()) grid.SelectCell(r, c);
+}
+
+// Up and Down step through a combo's list (the edit field then holds the
+// entry, all selected); a list without free text takes Home, End and the
+// page keys as well, and an editable one takes the caret keys in its text.
+void ComboKey(ComboBox& combo, int keyCode, int shift) {
+    const bool editable = combo.Style() == ComboStyle::DropDownCombo;
+    const int n = combo.ListCount(), at = combo.ListIndex();
+    // With no entry chosen, the arrows choose the entry the list's caret
+    // is on: the last one chosen.
+    const int caret = std::clamp(combo.LastChosen(), 0, std::max(0, n - 1));
+    int next = -2;
+    switch (keyCode) {
+        case kKeyUp: next = at < 0 ? caret : std::max(0, at - 1); break;
+        case kKeyDown: next = at < 0 ? caret : std::min(n - 1, at + 1); break;
+        case kKeyLeft:
+            if (!editable) next = std::max(0, at - 1);
+            break;
+        case kKeyRight:
+            if (!editable) next = std::min(n - 1, at + 1);
+            break;
+        case kKeyHome:
+            if (!editable) next = 0;
+            break;
+        case kKeyEnd:
+            if (!editable) next = n - 1;
+            break;
+        case kKeyPageUp:
+            if (!editable) next = std::max(0, at - (kComboListRows - 1));
+            break;
+        case kKeyPageDown:
+            if (!editable) next = std::min(n - 1, at + (kComboListRows - 1));
+            break;
+        default: break;
+    }
+    if (next == -2) {
+        if (editable) CaretKey(combo, keyCode, shift);
+        return;
+    }
+    if (n == 0 || next < 0) return;
+    combo.SetListIndex(next);  // the focused combo's entry comes all selected
+}
+
 // What a character that reached the text box past KeyPress does to it.
 void TextKey(Control& target, int keyAscii) {
     if (keyAscii >= 32) {
         ReplaceSelection(target, std::string(1, static_cast<char>(keyAscii)));
-    } else if (keyAscii == kKeyBack && target.GetKind() == Kind::TextBox) {
-        auto& box = static_cast<TextBox&>(target);
-        if (box.SelLength() == 0 && box.SelStart() > 0) {
-            box.SetSelStart(box.SelStart() - 1);
-            box.SetSelLength(1);
-        }
-        box.ReplaceSelection("");
+    } else if (keyAscii == kKeyBack) {
+        if (target.GetKind() == Kind::TextBox) DeleteNext(static_cast<TextBox&>(target), true);
+        else DeleteNext(static_cast<ComboBox&>(target), true);
     }
 }
 
@@ -108,7 +288,6 @@ int KeyCodeOf(const std::string& character) {
 }
 
 namespace {
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 
 // The option buttons of a container are one Tab stop: the selected one, or
 // the first in Tab order when none is.
@@ -197,6 +376,13 @@ Control* NextInTabOrder(const Form& form, bool backwards) {
     return nullptr;
 }
 
+void UserTabKey(Form& form, bool backwards) {
+    Control* next = NextInTabOrder(form, backwards);
+    if (!next) return;
+    UserFocus(*next);
+    if (form.ActiveControl() == next && IsTextEntry(*next)) SelectAllOf(*next);
+}
+
 void UserFocus(Control& control) {
     if (control.CanFocus()) control.Owner().SetFocusTo(&control);
 }
@@ -210,16 +396,19 @@ void UserClick(Control& control) {
 
 void UserKey(Form& form, int keyCode, int shift) {
     if (keyCode == kKeyTab && !(shift & kCtrlMask)) {
-        // Tab is the dialog's own: it moves the focus and reaches no handler.
-        if (Control* next = NextInTabOrder(form, shift & kShiftMask)) UserFocus(*next);
+        UserTabKey(form, shift & kShiftMask);
         return;
     }
     Control* target = form.ActiveControl();
     KeyDown(form, target, keyCode, shift);
+    // Enter and Escape on a dropped list close it and are not the dialog's.
+    const bool listOpen = target && target->GetKind() == Kind::ComboBox && static_cast<ComboBox*>(target)->Dropped();
+    if (target) UserControlKey(*target, keyCode, shift);
     int keyAscii = KeyAsciiOf(keyCode, shift);
     if (keyAscii && target) {
         if (target->KeyPress) target->KeyPress(keyAscii);
         if (keyAscii && IsTextEntry(*target)) TextKey(*target, keyAscii);
+        if (keyAscii && target->GetKind() == Kind::ListView) ListLetter(static_cast<ListView&>(*target), keyAscii);
     }
     KeyUp(form, target, keyCode, shift);
     if ((shift & kAltMask) && !(shift & kCtrlMask) && UserMnemonic(form, keyCode)) return;
@@ -227,10 +416,31 @@ void UserKey(Form& form, int keyCode, int shift) {
     if (!(shift & kShiftMask) && UserGroupArrow(form, target, keyCode)) return;
 
     if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
-        UserDialogKey(form, keyCode);
+        if (!listOpen) UserDialogKey(form, keyCode);
     } else if (keyCode == kKeySpace && target) {
         const Kind kind = target->GetKind();
         if (kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::OptionButton) Activate(*target);
+    }
+}
+
+void UserControlKey(Control& control, int keyCode, int shift) {
+    if (control.GetKind() == Kind::ComboBox) {
+        auto& combo = static_cast<ComboBox&>(control);
+        const bool flip = (shift & kAltMask) ? keyCode == kKeyUp || keyCode == kKeyDown : keyCode == kKeyF4;
+        if (flip) return combo.SetDropped(!combo.Dropped());
+        if (combo.Dropped() && (keyCode == kKeyReturn || keyCode == kKeyEscape)) return combo.SetDropped(false);
+    }
+    if (shift & kAltMask) return;
+    switch (control.GetKind()) {
+        case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;
+        case Kind::Grid: GridKey(static_cast<Grid&>(control), keyCode); break;
+        case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode, shift); break;
+        case Kind::TextBox:
+            // A one-line text takes Up and Down as Left and Right.
+            CaretKey(static_cast<TextBox&>(control),
+                     keyCode == kKeyUp ? kKeyLeft : keyCode == kKeyDown ? kKeyRight : keyCode, shift);
+            break;
+        default: break;
     }
 }
 
@@ -295,9 +505,12 @@ void UserSelectTab(TabStrip& strip, int index) {
 namespace {
 // The y of a point inside the row, below its top edge.
 double RowPoint(ListView& list, int row) { return list.Geometry().RowTop(row) + 100; }
+// Below a row's top edge, past its bottom (headless rows are 210 twips).
+constexpr double kRowBelow = 240;
 }  // namespace
 
 void UserClickRow(ListView& list, int row) {
+    list.Geometry().EnsureVisible(row);  // scrolled to, as a user does first
     UserFocus(list);
     list.SelectRow(row);
     const MouseArgs args{kLeftButton, 0, 300, RowPoint(list, row)};
@@ -308,6 +521,10 @@ void UserClickRow(ListView& list, int row) {
 
 void UserClickCell(Grid& grid, int row, int col) {
     UserFocus(grid);
+    UserCellPressed(grid, row, col);
+}
+
+void UserCellPressed(Grid& grid, int row, int col) {
     // A fixed row or column never becomes current; the click is still a click.
     if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
     Fire(grid.Click);
@@ -327,22 +544,40 @@ void UserMouseUp(Control& control, const MouseArgs& args) {
 
 void UserDragRow(ListView& list, int fromRow, const DropPoint& to) {
     UserFocus(list);
+    list.Geometry().EnsureVisible(fromRow);
     list.SelectRow(fromRow);
-    MouseArgs args{kLeftButton, 0, 300, RowPoint(list, fromRow)};
-    UserMouseDown(list, args);
+    const MouseArgs press{kLeftButton, 0, 300, RowPoint(list, fromRow)};
+    UserMouseDown(list, press);
+    Form& form = list.Owner();
+    if (to.where == DropPoint::Where::Form) {
+        if (form.MouseMove) form.MouseMove(kClickPoint);
+        if (form.MouseUp) form.MouseUp(kClickPoint);
+        return;
+    }
     if (to.where == DropPoint::Where::Control && to.control && to.control != &list) {
         UserMouseMove(*to.control, kClickPoint);
         UserMouseUp(*to.control, kClickPoint);
         return;
     }
-    switch (to.where) {
-        case DropPoint::Where::End: args.y = RowPoint(list, list.RowCount()) + 400; break;
-        case DropPoint::Where::Header: args.y = 60; break;
-        case DropPoint::Where::Row: args.y = RowPoint(list, to.row); break;
-        case DropPoint::Where::Control: break;
-    }
+    // Where the pointer is over the list now: the move may scroll it.
+    const auto target = [&] {
+        switch (to.where) {
+            // Just below the last row, inside the list, as a full list leaves room.
+            case DropPoint::Where::End: return list.Geometry().RowTop(list.RowCount()) + kRowBelow;
+            case DropPoint::Where::Header: return 60.0;
+            case DropPoint::Where::Row: return RowPoint(list, to.row);
+            default: return press.y;  // the list itself: where it was pressed
+        }
+    };
+    if (to.where == DropPoint::Where::Row) list.Geometry().EnsureVisible(to.row);
+    if (to.where == DropPoint::Where::End) list.Geometry().EnsureVisible(list.RowCount());
+    MouseArgs args = press;
+    args.y = target();
     UserMouseMove(list, args);
+    const bool moved = std::abs(args.y - press.y) > kDragDistance;
+    args.y = target();
     UserMouseUp(list, args);
+    if (!moved) Fire(list.Click);
 }
 
 void UserClose(Form& form) {

@@ -16,6 +16,16 @@ constexpr int kKeyTab = 9;
 constexpr int kKeyReturn = 13;
 constexpr int kKeyEscape = 27;
 constexpr int kKeySpace = 32;
+constexpr int kKeyPageUp = 33;
+constexpr int kKeyPageDown = 34;
+constexpr int kKeyEnd = 35;
+constexpr int kKeyHome = 36;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyUp = 38;
+constexpr int kKeyRight = 39;
+constexpr int kKeyDown = 40;
+constexpr int kKeyDelete = 46;
+constexpr int kKeyF4 = 115;
 constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
 constexpr int kAltMask = 4;
@@ -44,6 +54,10 @@ bool UserMnemonic(Form& form, int keyCode);
 // no arrow.
 bool UserGroupArrow(Form& form, Control* target, int keyCode);
 
+// Tab and Shift+Tab: the focus goes to the next (previous) control, and a
+// text box or an editable combo it lands on has all its text selected, as
+// the dialog manager does. Tab is the dialog's own: it reaches no handler.
+void UserTabKey(Form& form, bool backwards);
 // Moves the focus to the control, when it can take it.
 void UserFocus(Control& control);
 // Press and release of the left button: the focus, MouseDown, MouseUp, then
@@ -51,12 +65,26 @@ void UserFocus(Control& control);
 // selected, anything else is clicked).
 void UserClick(Control& control);
 // One key pressed and released where the focus is: KeyDown (the form first
-// when it previews keys, then the control), KeyPress, KeyUp, then what the
-// key does: Tab moves the focus and reaches no handler; Enter clicks the
-// focused push button, or else the default button; Escape clicks the cancel
-// button; Space clicks a focused push button, toggles a check box, selects
-// an option button.
+// when it previews keys, then the control), what the control itself does
+// with the key (UserControlKey), KeyPress, KeyUp, then what the key does:
+// Tab moves the focus and reaches no handler; Enter clicks the focused push
+// button, or else the default button; Escape clicks the cancel button (but
+// both only close a combo's dropped list); Space clicks a focused push
+// button, toggles a check box, selects an option button.
 void UserKey(Form& form, int keyCode, int shift);
+// What the focused control does with a key while it is down, as the real
+// control does it: the list's arrow, Home, End and page keys and Space move
+// and highlight its current row; a grid's move its current cell (never onto
+// a fixed row or column); a combo's Up and Down (and, without free text,
+// Home, End and the page keys) step through its list, Alt+Up, Alt+Down and
+// F4 drop its list down or close it, Enter and Escape close it; a text's
+// Home, End, Left, Right (a text box's Up and Down too) and Delete move the
+// caret or delete. Otherwise, with Alt held, no control takes the key (the
+// system does). A character that passes KeyPress on the list then chooses
+// the next row that begins with it (the real list joins the characters of a
+// quick burst into one prefix; the model takes each alone, as typed after a
+// pause).
+void UserControlKey(Control& control, int keyCode, int shift);
 // The control's own effect of a click, or of Space on it: a check box
 // toggles, an option button is selected, anything else is clicked. (A real
 // window raises the press, the release and the keys itself.)
@@ -74,10 +102,14 @@ void UserPaste(Control& control, const std::string& text);
 void UserSelectEntry(ComboBox& combo, int index);
 // Clicks tab index (1-based): Click even on the tab already selected.
 void UserSelectTab(TabStrip& strip, int index);
-// Clicks row (1-based) of a list view.
+// Clicks row (1-based) of a list view, scrolled into view first.
 void UserClickRow(ListView& list, int row);
-// Clicks cell (row, col) of a grid.
+// Clicks cell (row, col) of a grid: the focus, then a cell of the fixed
+// rows or columns leaves the current cell where it is, any other becomes
+// current; then Click.
 void UserClickCell(Grid& grid, int row, int col);
+// The same press, on a grid that has the focus already.
+void UserCellPressed(Grid& grid, int row, int col);
 // Mouse events over a control, in its own twips.
 void UserMouseDown(Control& control, const MouseArgs& args);
 void UserMouseMove(Control& control, const MouseArgs& args);
@@ -85,13 +117,20 @@ void UserMouseUp(Control& control, const MouseArgs& args);
 
 // Where a dragged row is released.
 struct DropPoint {
-    enum class Where { Row, End, Header, Control };
+    enum class Where { Row, End, Header, Control, Form };
     Where where = Where::Row;
     int row = 0;                // for Row, 1-based
     Control* control = nullptr;  // for Control
 };
-// Presses on row fromRow, moves and releases at the drop point.
+// Presses on row fromRow (scrolled into view first), moves to the drop
+// point (a row, or for the end the last row, out of view is scrolled into
+// view first; the end is just below the last row), then releases
+// there as the list shows it after the move: on the row itself wherever
+// the move scrolled it. A release on the list after a move within the drag
+// distance of the press is a click of the list.
 void UserDragRow(ListView& list, int fromRow, const DropPoint& to);
+// The distance the pointer moves, in twips, before a press is a drag.
+constexpr double kDragDistance = 60;
 
 // Closes the form from its title bar: QueryUnload may keep it open.
 void UserClose(Form& form);

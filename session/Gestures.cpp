@@ -204,6 +204,8 @@ void GestureRunner::DragRow(const Action& action) {
         drop.where = forms::DropPoint::Where::End;
     } else if (to == "header") {
         drop.where = forms::DropPoint::Where::Header;
+    } else if (to == "form") {
+        drop.where = forms::DropPoint::Where::Form;
     } else if (!to.empty() && std::isdigit(static_cast<unsigned char>(to[0]))) {
         drop.where = forms::DropPoint::Where::Row;
         drop.row = RowOf(action, list, to);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,225 @@ TEST(UserInput, ClosingFromTheTitleBarAsksQueryUnload) {
         EXPECT_EQ(mode, kUnloadFormControlMenu);
         EXPECT_EQ(f.form.Visible(), keep == 1);
     }
+}
+
+// A list of twenty rows (ten show whole, headless), a grid of a header row,
+// a fixed column and thirty rows, an editable combo and a list-only one.
+struct NavigationForm {
+    Form form{"frm"};
+    ListView list{form, "lvw"};
+    Grid grid{form, "mfg", 31, 4};
+    ComboBox combo{form, "cbo", ComboStyle::DropDownCombo};
+    ComboBox choice{form, "cboList", ComboStyle::DropDownList};
+    TextBox txt{form, "txt"};
+    std::vector<std::string> events;
+
+    NavigationForm() {
+        form.SetView(nullptr);
+        list.Move(0, 0, 6000, 2520);
+        grid.Move(0, 0, 6000, 3240);
+        for (int r = 1; r <= 20; ++r) list.AddRow("R" + std::to_string(r));
+        for (const char* item : {"Bottom", "Height", "Left"}) {
+            combo.AddItem(item);
+            choice.AddItem(item);
+        }
+        list.KeyDown = [this](int key, int) { events.push_back("KeyDown " + std::to_string(key)); };
+        list.KeyUp = [this](int key, int) {
+            events.push_back("KeyUp " + std::to_string(key) + " at " + std::to_string(list.CurrentRow()));
+        };
+        list.Click = [this] { events.push_back("Click"); };
+        grid.SelChange = [this] { events.push_back("SelChange"); };
+        grid.Click = [this] { events.push_back("Click"); };
+        combo.Click = [this] { events.push_back("Click"); };
+    }
+};
+
+// Each key from a current row; a page key goes to the edge of the rows
+// shown, then a page further.
+TEST(UserInput, TheListsKeysMoveItsCurrentRowAsTheReportListDoes) {
+    struct Case {
+        int from, key, shift, row;
+    };
+    const Case cases[] = {
+        {1, kKeyDown, 0, 2},   {1, kKeyUp, 0, 1},        {20, kKeyDown, 0, 20},    {5, kKeyHome, 0, 1},
+        {5, kKeyEnd, 0, 20},   {2, kKeyPageDown, 0, 10}, {10, kKeyPageDown, 0, 19}, {19, kKeyPageDown, 0, 20},
+        {5, kKeyPageUp, 0, 1}, {7, kKeyDown, kAltMask, 7}, {7, kKeyDown, kCtrlMask, 8},
+    };
+    for (const Case& c : cases) {
+        NavigationForm f;
+        f.list.SelectRow(c.from);
+        f.list.Geometry().EnsureVisible(c.from);
+        f.form.SetFocusTo(&f.list);
+        UserKey(f.form, c.key, c.shift);
+        EXPECT_EQ(f.list.CurrentRow(), c.row) << "from " << c.from << " key " << c.key;
+        EXPECT_EQ(f.list.SelectedRow(), c.row) << "from " << c.from << " key " << c.key;
+    }
+    // From the end, Page Up goes to the first row shown, then a page up.
+    NavigationForm f;
+    f.form.SetFocusTo(&f.list);
+    UserKey(f.form, kKeyEnd, 0);
+    UserKey(f.form, kKeyPageUp, 0);
+    EXPECT_EQ(f.list.CurrentRow(), 11);
+    UserKey(f.form, kKeyPageUp, 0);
+    EXPECT_EQ(f.list.CurrentRow(), 2);
+    // A letter: the next row that begins with it, round to the first.
+    f.list.SetRowText(1, "Q1");
+    UserKey(f.form, 'Q', 0);
+    EXPECT_EQ(f.list.CurrentRow(), 1);
+    UserKey(f.form, 'R', 0);
+    EXPECT_EQ(f.list.CurrentRow(), 2);
+}
+
+TEST(UserInput, TheListsRowMovesBetweenKeyDownAndKeyUpWithoutAClick) {
+    NavigationForm f;
+    f.form.SetFocusTo(&f.list);
+    UserKey(f.form, kKeyDown, 0);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"KeyDown 40", "KeyUp 40 at 2"}));
+}
+
+TEST(UserInput, TheGridsKeysMoveTheCurrentCellAndNeverOntoAFixedOne) {
+    struct Case {
+        int row, col, key, toRow, toCol;
+    };
+    const Case cases[] = {
+        {1, 1, kKeyUp, 1, 1},       {1, 1, kKeyLeft, 1, 1},      {1, 1, kKeyDown, 2, 1},
+        {1, 1, kKeyRight, 1, 2},    {5, 2, kKeyHome, 5, 1},      {5, 2, kKeyEnd, 5, 3},
+        {1, 1, kKeyPageDown, 12, 1}, {12, 3, kKeyPageUp, 1, 3},  {25, 1, kKeyPageDown, 30, 1},
+    };
+    for (const Case& c : cases) {
+        NavigationForm f;
+        f.grid.SelectCell(c.row, c.col);
+        f.form.SetFocusTo(&f.grid);
+        f.events.clear();
+        UserKey(f.form, c.key, 0);
+        EXPECT_EQ(f.grid.Row(), c.toRow) << c.row << "," << c.col << " key " << c.key;
+        EXPECT_EQ(f.grid.Col(), c.toCol) << c.row << "," << c.col << " key " << c.key;
+        const bool moved = c.toRow != c.row || c.toCol != c.col;
+        EXPECT_EQ(f.events, moved ? std::vector<std::string>{"SelChange"} : std::vector<std::string>{});
+    }
+}
+
+TEST(UserInput, AClickOnAFixedCellLeavesTheCurrentCell) {
+    NavigationForm f;
+    f.grid.SelectCell(3, 2);
+    f.events.clear();
+    UserClickCell(f.grid, 0, 1);
+    UserClickCell(f.grid, 4, 0);
+    EXPECT_EQ(f.grid.Row(), 3);
+    EXPECT_EQ(f.grid.Col(), 2);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"Click", "Click"}));
+    UserClickCell(f.grid, 4, 1);
+    EXPECT_EQ(f.grid.Row(), 4);
+}
+
+TEST(UserInput, TheCombosUpAndDownStepThroughItsListAndItsOtherKeysMoveTheCaret) {
+    NavigationForm f;
+    UserType(f.combo, "Lx");
+    UserKey(f.form, kKeyDown, 0);
+    EXPECT_EQ(f.combo.Text(), "Bottom");
+    UserKey(f.form, kKeyDown, 0);
+    UserKey(f.form, kKeyUp, 0);
+    EXPECT_EQ(f.combo.ListIndex(), 0);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"Click", "Click", "Click"}));
+    // The entry is all selected; Home, End and the arrows put the caret.
+    UserType(f.combo, "T");
+    EXPECT_EQ(f.combo.Text(), "T");
+    UserKey(f.form, kKeyHome, 0);
+    UserType(f.combo, "a");
+    UserKey(f.form, kKeyEnd, 0);
+    UserKey(f.form, kKeyLeft, 0);
+    UserType(f.combo, "b");
+    UserKey(f.form, kKeyDelete, 0);
+    EXPECT_EQ(f.combo.Text(), "ab");
+    // A text box takes Up and Down as Left and Right.
+    UserType(f.txt, "abc");
+    UserKey(f.form, kKeyUp, 0);
+    UserType(f.txt, "X");
+    UserKey(f.form, kKeyHome, 0);
+    UserKey(f.form, kKeyDown, 0);
+    UserKey(f.form, kKeyPageDown, 0);
+    UserType(f.txt, "Y");
+    EXPECT_EQ(f.txt.Text(), "aYbXc");
+    // Shift moves the caret end of the selection; Ctrl moves by words.
+    UserPaste(f.txt, "ab cd");
+    UserKey(f.form, kKeyLeft, kCtrlMask);
+    UserKey(f.form, kKeyLeft, kShiftMask);
+    UserKey(f.form, kKeyLeft, kShiftMask);
+    EXPECT_EQ(f.txt.SelStart(), 1);
+    EXPECT_EQ(f.txt.SelLength(), 2);
+    UserKey(f.form, kKeyRight, kShiftMask | kCtrlMask);
+    EXPECT_EQ(f.txt.SelStart(), 3);
+    EXPECT_EQ(f.txt.SelLength(), 0);
+    // A list without free text takes Home, End and the page keys too.
+    f.form.SetFocusTo(&f.choice);
+    UserKey(f.form, kKeyEnd, 0);
+    EXPECT_EQ(f.choice.ListIndex(), 2);
+    UserKey(f.form, kKeyHome, 0);
+    EXPECT_EQ(f.choice.ListIndex(), 0);
+}
+
+// Alt+Down drops the list down: Enter and Escape then close it and reach no
+// button; the focus leaving closes it too.
+TEST(UserInput, EnterAndEscapeOnADroppedListOnlyCloseIt) {
+    SmallForm f;
+    ComboBox combo{f.form, "cbo", ComboStyle::DropDownList};
+    combo.AddItem("a");
+    f.FocusQuietly(combo);
+    for (const int key : {kKeyReturn, kKeyEscape}) {
+        UserKey(f.form, kKeyDown, kAltMask);
+        EXPECT_TRUE(combo.Dropped());
+        UserKey(f.form, key, 0);
+        EXPECT_FALSE(combo.Dropped());
+    }
+    UserKey(f.form, kKeyF4, 0);
+    UserKey(f.form, kKeyTab, 0);
+    EXPECT_FALSE(combo.Dropped());
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "cmdOK.Click"), 0);
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "cmdCancel.Click"), 0);
+    f.FocusQuietly(combo);
+    UserKey(f.form, kKeyReturn, 0);
+    EXPECT_EQ(f.events.back(), "cmdOK.Click");
+}
+
+// As the real combo: its first focus selects all of its text; later ones
+// find the caret where a new text put it, at the start; an entry chosen
+// while it has the focus is all selected; Tab selects all of a text.
+TEST(UserInput, TypingIntoAComboReplacesWhatTheRealComboSelects) {
+    NavigationForm f;
+    f.combo.SetText("Left");
+    UserType(f.combo, "W");
+    EXPECT_EQ(f.combo.Text(), "W");
+    f.form.SetFocusTo(&f.grid);
+    f.combo.SetText("Top");
+    UserType(f.combo, "X");
+    EXPECT_EQ(f.combo.Text(), "XTop");
+    UserSelectEntry(f.combo, 1);
+    UserType(f.combo, "Y");
+    EXPECT_EQ(f.combo.Text(), "Y");
+    f.txt.SetText("old");
+    f.form.SetFocusTo(&f.choice);
+    UserKey(f.form, kKeyTab, 0);
+    ASSERT_EQ(f.form.ActiveControl(), &f.txt);
+    UserType(f.txt, "new");
+    EXPECT_EQ(f.txt.Text(), "new");
+}
+
+// A release on the pressed row is a click of the list; a drop elsewhere is
+// none. The release is on the row as the move left the list.
+TEST(UserInput, ADragReleasesOnItsRowAsTheListShowsItAfterTheMove) {
+    NavigationForm f;
+    std::vector<int> releasedOn;
+    f.list.MouseUp = [&f, &releasedOn](const MouseArgs& a) { releasedOn.push_back(f.list.Geometry().HitTest(a.x, a.y)); };
+    f.list.MouseMove = [&f](const MouseArgs&) { f.list.SetTopRow(f.list.TopRow() + 1); };
+    UserDragRow(f.list, 3, {DropPoint::Where::Row, 3, nullptr});
+    UserDragRow(f.list, 2, {DropPoint::Where::Row, 15, nullptr});
+    EXPECT_EQ(releasedOn, (std::vector<int>{3, 15}));
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "Click"), 1);
+    bool formUp = false;
+    f.form.MouseUp = [&formUp](const MouseArgs&) { formUp = true; };
+    UserDragRow(f.list, 2, {DropPoint::Where::Form, 0, nullptr});
+    EXPECT_TRUE(formUp);
+    EXPECT_EQ(releasedOn.size(), 2u);
 }
 
 }  // namespace

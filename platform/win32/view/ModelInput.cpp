@@ -30,9 +30,7 @@ void KeyUp(forms::Form& form, forms::Control* target, int keyCode, int shift) {
     if (target && target->KeyUp) target->KeyUp(keyCode, shift);
 }
 
-void TabKey(forms::Form& form, bool backwards) {
-    if (forms::Control* next = forms::NextInTabOrder(form, backwards)) forms::UserFocus(*next);
-}
+void TabKey(forms::Form& form, bool backwards) { forms::UserTabKey(form, backwards); }
 
 void DialogKey(forms::Form& form, int keyCode) { forms::UserDialogKey(form, keyCode); }
 
@@ -57,9 +55,17 @@ void RowChosen(forms::ListView& list, int row) {
 void CellChosen(forms::Grid& grid, int row, int col, bool click) {
     if (row < 0 || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return;
     // A fixed row or column never becomes current; a click on it is still a click.
-    const bool fixed = row < grid.fixedRows || col < grid.fixedCols;
-    if (!fixed) grid.SelectCell(row, col);
-    if (click && grid.Click) grid.Click();
+    if (click) return forms::UserCellPressed(grid, row, col);
+    // The keys never reach a fixed row or column.
+    if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
+}
+
+void FormMouseMove(forms::Form& form, const forms::MouseArgs& args) {
+    if (form.MouseMove) form.MouseMove(args);
+}
+
+void FormMouseUp(forms::Form& form, const forms::MouseArgs& args) {
+    if (form.MouseUp) form.MouseUp(args);
 }
 
 void Close(forms::Form& form) { forms::UserClose(form); }

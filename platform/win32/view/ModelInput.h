@@ -33,7 +33,11 @@ void GroupArrow(forms::Form& form, forms::Control* target, int keyCode);
 void TextEdited(forms::Control& control, const std::string& text);
 void EntryChosen(forms::ComboBox& combo, int index);
 void RowChosen(forms::ListView& list, int row);
+// A press on a cell of the fixed rows or columns leaves the current cell.
 void CellChosen(forms::Grid& grid, int row, int col, bool click);
+// The mouse over the dialog itself, outside every control.
+void FormMouseMove(forms::Form& form, const forms::MouseArgs& args);
+void FormMouseUp(forms::Form& form, const forms::MouseArgs& args);
 // The window's close box: QueryUnload, then hidden unless cancelled.
 void Close(forms::Form& form);
 

@@ -136,9 +136,8 @@ LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
         // The keyboard's selection; the mouse's is taken at the press.
         const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
         if (!item->pressed && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
-            auto& list = item->list();
-            input::RowChosen(list, change.iItem + 1);
-            if (list.Click) list.Click();
+            // The list raises no Click for it; KeyUp follows.
+            input::RowChosen(item->list(), change.iItem + 1);
         }
     }
     return 0;
@@ -150,7 +149,20 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
         return forms::MouseArgs{MouseButtons(w) | (message == WM_LBUTTONUP ? 1 : 0), ShiftState(), at.Twips(pt.x),
                                 at.Twips(pt.y)};
     };
-    // During a press, moves and the release go to the control under the pointer.
+    // During a press, moves and the release go to the control under the
+    // pointer, or over the dialog itself, away from every control, to the form.
+    const auto overDialog = [&](POINT& pt) {
+        POINT screen = client;
+        ClientToScreen(item.hwnd, &screen);
+        if (WindowFromPoint(screen) != windows_->dialog) return false;
+        pt = screen;
+        ScreenToClient(windows_->dialog, &pt);
+        return true;
+    };
+    const auto formArgs = [&](POINT pt) {
+        return forms::MouseArgs{MouseButtons(w) | (message == WM_LBUTTONUP ? 1 : 0), ShiftState(), item.Twips(pt.x),
+                                item.Twips(pt.y)};
+    };
     const auto under = [&](POINT& pt) -> Item* {
         POINT screen = client;
         ClientToScreen(item.hwnd, &screen);
@@ -159,16 +171,6 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
         pt = screen;
         ScreenToClient(over->hwnd, &pt);
         return over;
-    };
-    // Over the dialog itself, away from every control: the form's own events.
-    forms::Form& form = *windows_->form;
-    const auto overForm = [&](forms::MouseArgs& args) {
-        POINT screen = client;
-        ClientToScreen(item.hwnd, &screen);
-        if (WindowFromPoint(screen) != windows_->dialog) return false;
-        ScreenToClient(windows_->dialog, &screen);
-        args = argsIn(item, screen);
-        return true;
     };
     switch (message) {
         case WM_LBUTTONDOWN: {
@@ -192,11 +194,12 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
                 std::abs(client.y - item.pressAt.y) > GetSystemMetrics(SM_CYDRAG))
                 item.moved = true;
             POINT pt = client;
+            if (overDialog(pt)) {
+                input::FormMouseMove(*windows_->form, formArgs(pt));
+                break;
+            }
             Item* over = under(pt);
-            forms::MouseArgs args{};
-            if (!over && overForm(args)) {
-                if (form.MouseMove) form.MouseMove(args);
-            } else if (!over || over == &item) {
+            if (!over || over == &item) {
                 input::MouseMove(list, argsIn(item, client));
             } else {
                 input::MouseMove(over->control, argsIn(*over, pt));
@@ -210,11 +213,12 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
             item.pressed = false;
             if (GetCapture() == item.hwnd) ReleaseCapture();
             POINT pt = client;
+            if (overDialog(pt)) {
+                input::FormMouseUp(*windows_->form, formArgs(pt));
+                break;
+            }
             Item* over = under(pt);
-            forms::MouseArgs args{};
-            if (!over && overForm(args)) {
-                if (form.MouseUp) form.MouseUp(args);
-            } else if (!over || over == &item) {
+            if (!over || over == &item) {
                 input::MouseUp(list, argsIn(item, client));
                 if (!item.moved && list.Click) list.Click();
             } else {
