@@ -192,12 +192,7 @@ void Impl::LoadAttributes(std::vector<StoredAttribute> loaded) {
     // Room for the session to write every attribute back twice, or once with
     // as many again from the definition's sets, without moving them.
     attributes.reserve(4 * loaded.size() + 64);
-    attributeNames_.reserve(loaded.size());
-    for (StoredAttribute& a : loaded) {
-        Named& named = attributeNames_[a.name];
-        if (named.count++ == 0) named.first = attributes.size();
-        attributes.push_back({std::move(a)});
-    }
+    for (StoredAttribute& a : loaded) attributes.push_back({std::move(a)});
     liveAttributes = static_cast<int>(attributes.size());
 }
 
@@ -219,23 +214,35 @@ std::size_t Impl::AttributeAt(int position) {
     return attributePlaces_[static_cast<std::size_t>(position - 1)];
 }
 
+// The places added since the names were last counted are counted first:
+// a session that only adds at its end never counts them.
 void Impl::RemoveFirstAttributeNamed(const std::string& name) {
+    if (attributeNames_.empty()) attributeNames_.reserve(attributes.size());
+    for (; namedUpTo_ < attributes.size(); ++namedUpTo_) {
+        if (attributes[namedUpTo_].removed) continue;
+        Named& named = attributeNames_[attributes[namedUpTo_].data.name];
+        if (named.count++ == 0) named.first = namedUpTo_;
+    }
     const auto named = attributeNames_.find(name);
     if (named != attributeNames_.end() && named->second.count > 0) RemoveAttribute(named->second.first, named->second);
 }
 
 std::size_t Impl::AddAttribute(const std::string& name, const command::Variant& value) {
-    const std::size_t place = attributes.size();
     attributes.push_back({{name, value}});
-    Named& named = attributeNames_[name];
-    if (named.count++ == 0) named.first = place;
     ++liveAttributes;
     ++attributesVersion;
-    return place;
+    return attributes.size() - 1;
 }
 
 void Impl::RemoveAttribute(std::size_t place) {
-    if (!attributes[place].removed) RemoveAttribute(place, attributeNames_.find(attributes[place].data.name)->second);
+    if (attributes[place].removed) return;
+    if (place >= namedUpTo_) {  // not counted yet
+        attributes[place].removed = true;
+        --liveAttributes;
+        ++attributesVersion;
+        return;
+    }
+    RemoveAttribute(place, attributeNames_.find(attributes[place].data.name)->second);
 }
 
 void Impl::RemoveAttribute(std::size_t place, Named& named) {
@@ -243,7 +250,8 @@ void Impl::RemoveAttribute(std::size_t place, Named& named) {
     entry.removed = true;
     --liveAttributes;
     ++attributesVersion;
-    // Only a name held more than once has a next place to find.
+    // Only a name held more than once has a next place to find, and one
+    // counted has it among the places counted.
     if (--named.count > 0 && named.first == place) {
         std::size_t next = place + 1;
         while (attributes[next].removed || attributes[next].data.name != entry.data.name) ++next;

@@ -103,13 +103,15 @@ struct StandIn::Impl {
 
 private:
     void LoadAttributes(std::vector<StoredAttribute> loaded);
-    // Each name's count of attributes still there and the place of its
-    // first, followed by every Add and Remove.
+    // Each name's count of attributes still there among the first
+    // namedUpTo_ places, and the place of its first there: counted up to the
+    // end at each removal by name, followed by every removal.
     struct Named {
         int count = 0;
         std::size_t first = 0;
     };
     std::unordered_map<std::string, Named> attributeNames_;
+    std::size_t namedUpTo_ = 0;
     void RemoveAttribute(std::size_t place, Named& named);
     // The places by position, made again when the version moved on.
     std::vector<std::size_t> attributePlaces_;
