@@ -45,11 +45,11 @@ public:
         impl_.Tick("AttributeSet.Item");
         Impl& impl = Attached();
         if (position < 1 || position > impl.liveAttributes) BadIndex();
-        return std::make_shared<StandInAttribute>(impl, impl.AttributeAt(position));
+        return At(impl.AttributeAt(position));
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        return std::make_shared<StandInAttribute>(impl_, Attached().AddAttribute(name, value));
+        return At(Attached().AddAttribute(name, value));
     }
     void Remove(const std::string& name) override {
         impl_.Tick("AttributeSet.Remove");
@@ -73,11 +73,20 @@ public:
         std::vector<Ref<Attribute>> items;
         items.reserve(static_cast<std::size_t>(impl.liveAttributes));
         for (std::size_t place = 0; place < impl.attributes.size(); ++place)
-            if (!impl.attributes[place].removed) items.push_back(std::make_shared<StandInAttribute>(impl, place));
+            if (!impl.attributes[place].removed) items.push_back(At(place));
         return items;
     }
 
 private:
+    // One object per attribute, made when first asked for: a session
+    // enumerates the store more than once.
+    const Ref<Attribute>& At(std::size_t place) {
+        if (objects_.size() <= place) objects_.resize(impl_.attributes.size());
+        Ref<Attribute>& object = objects_[place];
+        if (!object) object = std::make_shared<StandInAttribute>(impl_, place);
+        return object;
+    }
+
     Impl& Attached() {
         if (!attached_) HostFail(base::kObjectNotSet, "The attribute set is not attached to a document");
         return impl_;
@@ -85,6 +94,7 @@ private:
 
     Impl& impl_;
     bool attached_ = false;
+    std::vector<Ref<Attribute>> objects_;  // by place
 };
 
 // A definition attribute cannot change in place: a copy is its data.
