@@ -14,6 +14,7 @@ void StoreNames::Forget() {
     slots_.clear();
     named_.clear();
     numbers_.clear();
+    next_ = 0;
     live_ = 0;
 }
 
@@ -27,9 +28,15 @@ int StoreNames::CountOf(const std::string& name) const {
     return number == numbers_.end() ? 0 : named_[number->second].count;
 }
 
+// Names are mostly entered in store order (the list's rows as read): the
+// slot after the last name entered is looked at before the table.
 StoreNames::Entry StoreNames::Enter(const std::string& name) {
     if (!known_) base::Raise(base::kInvalidProcedureCall);
-    return {Number(name), reading_};
+    while (next_ < slots_.size() && slots_[next_].removed) ++next_;
+    if (next_ < slots_.size() && named_[slots_[next_].named].name == name) return {slots_[next_++].named, reading_};
+    const std::size_t number = Number(name);
+    if (named_[number].count > 0) next_ = named_[number].first + 1;
+    return {number, reading_};
 }
 
 StoreNames::Entry StoreNames::Find(const std::string& name) const {

@@ -98,6 +98,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<Named> named_;
     std::unordered_map<std::string, std::size_t> numbers_;  // each name's place in named_
+    std::size_t next_ = 0;  // the slot after the last one entered
     int live_ = 0;
 };
 
