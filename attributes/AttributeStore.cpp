@@ -24,13 +24,13 @@
 #include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
-#include "base/FlatStringMap.h"
 #include "base/Text.h"
 
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -61,10 +61,10 @@ std::optional<std::int32_t> CanonicalInt32(const std::string& text) {
 }
 
 bool AllDifferent(const std::vector<std::string>& names) {
-    base::FlatStringMap<bool> seen;
+    std::unordered_set<std::string_view> seen;
     seen.reserve(names.size());
     for (const std::string& name : names)
-        if (!seen.try_emplace(name).second) return false;
+        if (!seen.insert(name).second) return false;
     return true;
 }
 
@@ -154,12 +154,12 @@ void AttributePage::ReadCustomProperties() {
         // of the list's names does.
         const bool fromStore = rowsBefore == 0;
         std::vector<std::uint8_t> inSet;  // by entry: a name the set had before
-        base::FlatStringMap<bool> listed;
+        std::unordered_set<std::string> listed;
         if (fromStore) {
             inSet.assign(names.Entries() + items.size(), 0);
         } else {
             listed.reserve(static_cast<std::size_t>(lvwCustomProps.RowCount()) + items.size());
-            for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.try_emplace(lvwCustomProps.RowAt(r).text);
+            for (int r = 1; r <= lvwCustomProps.RowCount(); ++r) listed.insert(lvwCustomProps.RowAt(r).text);
         }
         bool allDifferent = true;
         for (const Ref<DefinitionAttribute>& attribute : items) {
@@ -174,7 +174,7 @@ void AttributePage::ReadCustomProperties() {
                 allDifferent = allDifferent && !again;
                 shown = again || names.Held(entry) > 0;
             } else {
-                shown = !IsBehaviorName(name) && !listed.try_emplace(name).second;
+                shown = !IsBehaviorName(name) && !listed.insert(name).second;
             }
             // The behaviour store's attribute wins over a same-named one here.
             if (IsBehaviorName(name) || shown) continue;
@@ -344,9 +344,9 @@ void AttributePage::WriteCustomProperties() {
         if (count > 0) indexStore();
         // Whether the store held the name before the write, or this loop
         // moved one there.
-        base::FlatStringMap<bool> moved;
+        std::unordered_set<std::string> moved;
         const auto storeHeld = [&](const std::string& name) {
-            if (!moved.empty() && moved.contains(name)) return true;
+            if (!moved.empty() && moved.count(name)) return true;
             const StoreNames::Entry entry = names.Find(name);
             if (!entry) return false;
             if (entry.number < heldBefore.size() && heldBefore[entry.number] >= 0) return heldBefore[entry.number] > 0;
@@ -374,7 +374,7 @@ void AttributePage::WriteCustomProperties() {
             // Apply, and the store's attribute is the one in effect anyway.
             if ((IsBehaviorName(name) || (!unwritten.empty() && unwritten.count(name))) && !storeHeld(name)) {
                 names.Add(store, name, item().Value());
-                moved.try_emplace(name);
+                moved.insert(name);
             }
             set->Remove(name);
             if (known) known->names.pop_back();

@@ -2,12 +2,8 @@
 // Remove made through here is followed in place, so the pages that read
 // the store after the first (the attributes tab, the pending deletions,
 // the write's clear-the-way step, the behaviours' removal pass) read no
-// name again. A host call that fails leaves the names unknown: whether it
-// took effect is not known, and the next reader reads the store afresh.
-//
-// Names that fall unknown are not cleared at once: the next reading clears
-// them. Until then a caller that took entries before (the write, which
-// snapshots the counts it starts from) can still ask what they held.
+// name again. A host call that fails forgets them: whether it took effect
+// is not known, and the next reader reads the store afresh.
 #include "command/StoreNames.h"
 
 namespace command {
@@ -15,12 +11,10 @@ namespace command {
 void StoreNames::Forget() {
     known_ = false;
     ++reading_;
-    entryOf_.clear();
-    liveMarks_.clear();
-    tree_.Clear();
-    byName_.clear();
-    near_ = 0;
-    nextNamed_.clear();
+    slots_.clear();
+    named_.clear();
+    numbers_.clear();
+    next_ = 0;
     live_ = 0;
 }
 
@@ -30,110 +24,83 @@ void StoreNames::Ensure(AttributeSet& store) {
 }
 
 int StoreNames::CountOf(const std::string& name) const {
-    const Named* named = byName_.find(name);
-    return named ? named->live : 0;
+    const auto number = numbers_.find(name);
+    return number == numbers_.end() ? 0 : named_[number->second].count;
 }
 
+// Names are mostly entered in store order (the list's rows as read): the
+// slot after the last name entered is looked at before the table.
 StoreNames::Entry StoreNames::Enter(const std::string& name) {
     if (!known_) base::Raise(base::kInvalidProcedureCall);
-    const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}, near_).first;
-    near_ = number + 1;
-    return {static_cast<std::uint32_t>(number), reading_};
+    while (next_ < slots_.size() && slots_[next_].removed) ++next_;
+    if (next_ < slots_.size() && named_[slots_[next_].named].name == name) return {slots_[next_++].named, reading_};
+    const std::size_t number = Number(name);
+    if (named_[number].count > 0) next_ = named_[number].first + 1;
+    return {number, reading_};
 }
 
 StoreNames::Entry StoreNames::Find(const std::string& name) const {
-    const std::size_t number = byName_.number_of(name);
-    return number == ByName::npos ? Entry{} : Entry{static_cast<std::uint32_t>(number), reading_};
+    const auto number = numbers_.find(name);
+    return number == numbers_.end() ? Entry{} : Entry{number->second, reading_};
 }
 
 int StoreNames::Held(Entry entry) const {
     if (!entry || entry.reading != reading_) base::Raise(base::kInvalidProcedureCall);
-    return byName_.value_at(entry.number).live;
+    return named_[entry.number].count;
 }
 
-// The entry of the name: the one given when it is of this reading.
-std::size_t StoreNames::NumberOf(const std::string& name, Entry entry) const {
-    return entry && entry.reading == reading_ ? entry.number : byName_.number_of(name);
+std::size_t StoreNames::Number(const std::string& name) {
+    const auto [number, made] = numbers_.try_emplace(name, named_.size());
+    if (made) named_.push_back({name});
+    return number->second;
+}
+
+std::size_t StoreNames::NumberOf(const std::string& name, Entry entry) {
+    return entry && entry.reading == reading_ ? entry.number : Number(name);
 }
 
 void StoreNames::Add(AttributeSet& store, const std::string& name, const Variant& value, Entry entry) {
-    const std::size_t number = known_ ? NumberOf(name, entry) : ByName::npos;
-    const bool follow = known_ && (number == ByName::npos || byName_.value_at(number).live == 0);
-    known_ = false;
-    store.Add(name, value);
-    if (!follow) return;
-    Append(number != ByName::npos ? number : byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}).first);
-    known_ = true;
-}
-
-void StoreNames::Reserve(std::size_t names) {
-    // Room for the session to write every attribute back twice, or once
-    // with as many again moved in from the "SymbolAttr" set: room not used
-    // is never touched, and growing would copy what is there.
-    const std::size_t room = 4 * names + 64;
-    entryOf_.reserve(room);
-    liveMarks_.reserve(room);
-    nextNamed_.reserve(room);
-    tree_.Reserve(room);
-    byName_.reserve(names);
-    byName_.reserve_entries(room);
+    if (!known_) return Calling([&] { store.Add(name, value); });
+    const std::size_t number = NumberOf(name, entry);
+    Calling([&] { store.Add(name, value); });
+    if (named_[number].count == 0) Append(number);
+    else known_ = false;  // of the name held already, which one the host keeps is its own
 }
 
 void StoreNames::Remove(AttributeSet& store, const std::string& name, Entry entry) {
-    const std::size_t number = known_ ? NumberOf(name, entry) : ByName::npos;
-    const int held = !known_ ? -1 : number == ByName::npos ? 0 : byName_.value_at(number).live;
-    known_ = false;
-    store.Remove(name);
-    if (held < 0 || held > 1) return;
-    if (held == 1) {
-        Named& named = byName_.value_at(number);
-        Drop(FirstLive(named), named);
-    }
-    known_ = true;  // an absent name changes nothing
+    if (!known_) return Calling([&] { store.Remove(name); });
+    const std::size_t number = NumberOf(name, entry);
+    const int held = named_[number].count;
+    Calling([&] { store.Remove(name); });
+    if (held == 1) Drop(named_[number].first);
+    else if (held > 1) known_ = false;  // an absent name changes nothing
 }
 
 void StoreNames::RemoveSlot(AttributeSet& store, std::size_t slot) {
-    if (!known_ || slot >= entryOf_.size() || !liveMarks_[slot]) base::Raise(base::kInvalidProcedureCall);
-    known_ = false;
-    store.RemoveAt(LiveUpTo(slot + 1));
-    Drop(slot, byName_.value_at(entryOf_[slot]));
-    known_ = true;
-}
-
-void StoreNames::Learn(const std::string& name) {
-    Append(byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot, 0}).first);
+    if (!known_ || slot >= slots_.size() || slots_[slot].removed) base::Raise(base::kInvalidProcedureCall);
+    int position = 1;
+    for (std::size_t before = 0; before < slot; ++before) position += slots_[before].removed ? 0 : 1;
+    Calling([&] { store.RemoveAt(position); });
+    Drop(slot);
 }
 
 void StoreNames::Append(std::size_t number) {
-    const std::size_t slot = entryOf_.size();
-    tree_.Append();
-    Named& named = byName_.value_at(number);
-    if (named.last == kNoSlot) named.first = slot;
-    else nextNamed_[named.last] = slot;
-    named.last = slot;
-    ++named.live;
-    nextNamed_.push_back(kNoSlot);
-    entryOf_.push_back(static_cast<std::uint32_t>(number));
-    liveMarks_.push_back(true);
+    Named& named = named_[number];
+    if (named.count++ == 0) named.first = slots_.size();
+    slots_.push_back({number});
     ++live_;
 }
 
-void StoreNames::Drop(std::size_t slot, Named& named) {
-    liveMarks_[slot] = false;
-    tree_.Kill(slot);
+void StoreNames::Drop(std::size_t slot) {
+    slots_[slot].removed = true;
     --live_;
-    --named.live;
+    Named& named = named_[slots_[slot].named];
+    // Only a name held more than once has a next slot to find.
+    if (--named.count > 0 && named.first == slot) {
+        std::size_t next = slot + 1;
+        while (slots_[next].removed || slots_[next].named != slots_[slot].named) ++next;
+        named.first = next;
+    }
 }
-
-// A removed slot stays in its name's chain; the name's first slot is moved
-// past it for good, so each is passed over once.
-std::size_t StoreNames::FirstLive(Named& named) const {
-    std::size_t slot = named.first;
-    while (slot != kNoSlot && !liveMarks_[slot]) slot = nextNamed_[slot];
-    if (slot != kNoSlot) named.first = slot;
-    return slot;
-}
-
-int StoreNames::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
 
 }  // namespace command

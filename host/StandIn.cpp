@@ -21,7 +21,7 @@ void BadIndex() { HostFail(base::kSubscriptOutOfRange, "Subscript out of range")
 
 StandIn::Impl::Impl(DocumentData document, CallCounter& counter_, session::SessionLog& log_, StandInOptions options_)
     : doc(std::move(document)), counter(counter_), log(log_), options(std::move(options_)) {
-    attributes.Load(std::move(doc.attributes));
+    LoadAttributes(std::move(doc.attributes));
     doc.attributes.clear();
 }
 
@@ -171,7 +171,7 @@ std::shared_ptr<StandInBasicCommand> StandIn::NewBasicCommand() {
 }
 
 const DocumentData& StandIn::Document() const {
-    impl_->doc.attributes = impl_->attributes.Live();
+    impl_->doc.attributes = impl_->LiveAttributes();
     impl_->SettleCustomActions();
     return impl_->doc;
 }

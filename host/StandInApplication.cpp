@@ -23,10 +23,10 @@ constexpr std::int32_t kVariableTypeCode = 0x2A2B2C2D;
 
 class StandInDimensionOrVariable final : public DimensionOrVariable {
 public:
-    // entry: where the index finds the object's entry now.
-    StandInDimensionOrVariable(Impl& impl, bool dimension, std::string id, PositionIndex::Hint entry)
-        : impl_(impl), dimension_(dimension), id_(std::move(id)), entry_(entry) {}
-    const std::string& Id() const { return id_; }
+    // position: of the list entry that holds the object's data, the first of its id.
+    StandInDimensionOrVariable(Impl& impl, bool dimension, std::size_t position)
+        : impl_(impl), dimension_(dimension), position_(position) {}
+    const std::string& Id() const { return dimension_ ? Dim().id : Var().id; }
     bool IsDimension() const { return dimension_; }
 
     std::int32_t Type() override {
@@ -62,21 +62,19 @@ public:
     std::string NameUncounted() { return dimension_ ? Dim().name : Var().name; }
 
 private:
-    DimensionData& Dim() {
+    // No member changes the lists of dimensions and variables.
+    const DimensionData& Dim() const {
         if (!dimension_) NotSupported();
-        if (DimensionData* d = impl_.DimensionById(id_, entry_)) return *d;
-        HostFail(base::kEFail, "The dimension no longer exists");
+        return (*impl_.doc.dimensions)[position_];
     }
-    VariableData& Var() {
+    const VariableData& Var() const {
         if (dimension_) NotSupported();
-        if (VariableData* v = impl_.VariableById(id_, entry_)) return *v;
-        HostFail(base::kEFail, "The variable no longer exists");
+        return (*impl_.doc.variables)[position_];
     }
 
     Impl& impl_;
     bool dimension_;
-    std::string id_;
-    PositionIndex::Hint entry_;  // a row's members each ask for its entry
+    std::size_t position_;
 };
 
 // One of ours, or null. The class is final: its own type is the one test.
@@ -371,89 +369,61 @@ Ref<HostApplication> MakeApplication(Impl& impl) { return std::make_shared<Stand
 
 namespace {
 
-using Objects = std::vector<StandInDimensionOrVariable>;
-
-// The object of the id whose first entry the index found at `first`.
-Ref<DimensionOrVariable> Place(Impl& impl, Impl::ObjectPlaces& places, bool dimension, const std::string& id,
-                               const PositionIndex::Hint& first) {
-    Ref<DimensionOrVariable>& slot = places.at[first.position];
-    if (slot) return slot;
-    auto* block = static_cast<Objects*>(places.block.get());
-    if (!block || block->size() == block->capacity()) {
-        auto made = std::make_shared<Objects>();
-        made->reserve(std::max<std::size_t>(places.at.size(), 1));
-        block = made.get();
-        places.block = std::move(made);
-    }
-    // Each object shares its block, which no insertion moves.
-    slot = Ref<DimensionOrVariable>(places.block, &block->emplace_back(impl, dimension, id, first));
-    return slot;
+// The object of the entry at `first`, the first of its id, made when first
+// asked for.
+Ref<DimensionOrVariable> ObjectAt(Impl& impl, std::vector<Ref<DimensionOrVariable>>& objects, std::size_t entries,
+                                  bool dimension, std::size_t first) {
+    if (objects.size() != entries) objects.resize(entries);
+    Ref<DimensionOrVariable>& object = objects[first];
+    if (!object) object = std::make_shared<StandInDimensionOrVariable>(impl, dimension, first);
+    return object;
 }
 
-// The object of the entry at `position`: the one of its id's first entry.
-template <class T, class FirstOf>
-Ref<DimensionOrVariable> ObjectAt(Impl& impl, Impl::ObjectPlaces& places, std::vector<T>& list, std::size_t position,
-                                  bool dimension, FirstOf firstOf) {
-    if (places.at.size() != list.size()) places.at.resize(list.size());
-    if (const Ref<DimensionOrVariable>& placed = places.at[position]) return placed;
-    // Not placed: made now, or an id held by an earlier entry too.
-    const std::string& id = list[position].id;
-    PositionIndex::Hint first;
-    if (!firstOf(id, first)) return nullptr;  // the entry holds the id: not reached
-    return Place(impl, places, dimension, id, first);
-}
-
-}  // namespace
-
-Ref<DimensionOrVariable> StandIn::Impl::DimensionAt(std::size_t position) {
-    return ObjectAt(*this, dimensionObjects_, *doc.dimensions, position, true,
-                    [this](const std::string& id, PositionIndex::Hint& first) { return DimensionById(id, first) != nullptr; });
-}
-
-Ref<DimensionOrVariable> StandIn::Impl::VariableAt(std::size_t position) {
-    return ObjectAt(*this, variableObjects_, *doc.variables, position, false,
-                    [this](const std::string& id, PositionIndex::Hint& first) { return VariableById(id, first) != nullptr; });
-}
-
-Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
-    if (!id) return nullptr;
-    PositionIndex::Hint first;
-    if (DimensionById(*id, first)) return DimensionAt(first.position);
-    if (VariableById(*id, first)) return VariableAt(first.position);
-    return nullptr;
-}
-
-namespace {
 template <class T>
 const std::string& EntryId(const T& entry) { return entry.id; }
 template <class T>
 const std::string& EntryName(const T& entry) { return entry.name; }
-template <class T>
-std::vector<T>* ListOf(std::optional<std::vector<T>>& list) { return list ? &*list : nullptr; }
+
 }  // namespace
 
-DimensionData* StandIn::Impl::DimensionById(const std::string& id) {
-    return dimensionIds_.Find(ListOf(doc.dimensions), id, EntryId<DimensionData>);
+// An entry's id is found at the entry or an earlier one.
+Ref<DimensionOrVariable> StandIn::Impl::DimensionAt(std::size_t position) {
+    const auto& list = *doc.dimensions;
+    return ObjectAt(*this, dimensionObjects_, list.size(), true, *DimensionWithId(list[position].id));
 }
 
-VariableData* StandIn::Impl::VariableById(const std::string& id) {
-    return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>);
+Ref<DimensionOrVariable> StandIn::Impl::VariableAt(std::size_t position) {
+    const auto& list = *doc.variables;
+    return ObjectAt(*this, variableObjects_, list.size(), false, *VariableWithId(list[position].id));
 }
 
-DimensionData* StandIn::Impl::DimensionById(const std::string& id, PositionIndex::Hint& hint) {
-    return dimensionIds_.Find(ListOf(doc.dimensions), id, EntryId<DimensionData>, hint);
+Ref<DimensionOrVariable> StandIn::Impl::Target(const std::optional<std::string>& id) {
+    if (!id) return nullptr;
+    if (const auto first = DimensionWithId(*id)) return DimensionAt(*first);
+    if (const auto first = VariableWithId(*id)) return VariableAt(*first);
+    return nullptr;
 }
 
-VariableData* StandIn::Impl::VariableById(const std::string& id, PositionIndex::Hint& hint) {
-    return variableIds_.Find(ListOf(doc.variables), id, EntryId<VariableData>, hint);
+std::optional<std::size_t> StandIn::Impl::DimensionWithId(const std::string& id) {
+    if (!doc.dimensions) return std::nullopt;
+    return dimensionIds_.Find(*doc.dimensions, id, EntryId<DimensionData>);
+}
+
+std::optional<std::size_t> StandIn::Impl::VariableWithId(const std::string& id) {
+    if (!doc.variables) return std::nullopt;
+    return variableIds_.Find(*doc.variables, id, EntryId<VariableData>);
 }
 
 DimensionData* StandIn::Impl::DimensionNamed(const std::string& name) {
-    return dimensionNames_.Find(ListOf(doc.dimensions), name, EntryName<DimensionData>);
+    if (!doc.dimensions) return nullptr;
+    const auto first = dimensionNames_.Find(*doc.dimensions, name, EntryName<DimensionData>);
+    return first ? &(*doc.dimensions)[*first] : nullptr;
 }
 
 VariableData* StandIn::Impl::VariableNamed(const std::string& name) {
-    return variableNames_.Find(ListOf(doc.variables), name, EntryName<VariableData>);
+    if (!doc.variables) return nullptr;
+    const auto first = variableNames_.Find(*doc.variables, name, EntryName<VariableData>);
+    return first ? &(*doc.variables)[*first] : nullptr;
 }
 
 std::optional<std::string> StandIn::Impl::IdOf(const HostObject* object) const {

@@ -9,29 +9,29 @@ namespace {
 
 using Impl = StandIn::Impl;
 
-// Reads its attribute as it stands in the document; once the attribute is
-// removed it keeps answering with what it last was (a removed attribute's
-// slot keeps its data).
+// An attribute cannot change in place, and a removed one keeps its entry:
+// the object reads the entry at its place.
 class StandInAttribute : public Attribute {
 public:
-    StandInAttribute(Impl& impl, std::size_t slot) : impl_(impl), slot_(slot) {}
+    StandInAttribute(Impl& impl, std::size_t place) : impl_(impl), place_(place) {}
     std::string Name() override {
         impl_.Tick("Attribute.Name");
-        return impl_.attributes.NameOf(slot_);
+        return Data().name;
     }
     Variant Value() override {
         impl_.Tick("Attribute.Value");
-        return impl_.attributes.ValueOf(slot_);
+        return Data().value;
     }
     int ValueType() override {
         impl_.Tick("Attribute.ValueType");
-        return impl_.attributes.TypeOf(slot_);
+        return Data().value.vt;
     }
 
 private:
+    const StoredAttribute& Data() const { return impl_.attributes[place_].data; }
 
     Impl& impl_;
-    std::size_t slot_;
+    std::size_t place_;
 };
 
 class StandInAttributeSet : public AttributeSet {
@@ -39,36 +39,27 @@ public:
     explicit StandInAttributeSet(Impl& impl) : impl_(impl) {}
     int Count() override {
         impl_.Tick("AttributeSet.Count");
-        return Table().Count();
+        return Attached().liveAttributes;
     }
     Ref<Attribute> Item(int position) override {
         impl_.Tick("AttributeSet.Item");
-        AttributeTable& table = Table();
-        if (position < 1 || position > table.Count()) BadIndex();
-        return At(table.SlotAt(position));
+        Impl& impl = Attached();
+        if (position < 1 || position > impl.liveAttributes) BadIndex();
+        return At(impl.AttributeAt(position));
     }
     Ref<Attribute> Add(const std::string& name, const Variant& value) override {
         impl_.Tick("AttributeSet.Add");
-        const std::size_t slot = Table().Add(name, value);
-        // The objects Add returns come from blocks, a few hundred to an
-        // allocation: a session adds thousands and mostly drops them at once.
-        if (!added_ || added_->size() == added_->capacity()) {
-            added_ = std::make_shared<std::vector<StandInAttribute>>();
-            added_->reserve(kAddedBlock);
-        }
-        added_->emplace_back(impl_, slot);
-        return Ref<Attribute>(added_, &added_->back());
+        return At(Attached().AddAttribute(name, value));
     }
     void Remove(const std::string& name) override {
         impl_.Tick("AttributeSet.Remove");
-        AttributeTable& table = Table();
-        if (const auto slot = table.FirstNamed(name)) table.Remove(*slot);
+        Attached().RemoveFirstAttributeNamed(name);
     }
     void RemoveAt(int position) override {
         impl_.Tick("AttributeSet.Remove");
-        AttributeTable& table = Table();
-        if (position < 1 || position > table.Count()) BadIndex();
-        table.Remove(table.SlotAt(position));
+        Impl& impl = Attached();
+        if (position < 1 || position > impl.liveAttributes) BadIndex();
+        impl.RemoveAttribute(impl.AttributeAt(position));
     }
     void AttachDocument(const Ref<HostDocument>& document) override {
         impl_.Tick("AttributeSet.AttachDocument");
@@ -78,30 +69,32 @@ public:
     }
     std::vector<Ref<Attribute>> Enumerate() override {
         impl_.Tick("AttributeSet._NewEnum");
-        AttributeTable& table = Table();
-        // One allocation for all the items: each shares the block it lies in.
-        const auto block = std::make_shared<std::vector<StandInAttribute>>();
-        block->reserve(static_cast<std::size_t>(table.Count()));
-        for (std::size_t slot = 0; slot < table.Slots(); ++slot)
-            if (table.IsLive(slot)) block->emplace_back(impl_, slot);
+        Impl& impl = Attached();
         std::vector<Ref<Attribute>> items;
-        items.reserve(block->size());
-        for (StandInAttribute& attribute : *block) items.emplace_back(block, &attribute);
+        items.reserve(static_cast<std::size_t>(impl.liveAttributes));
+        for (std::size_t place = 0; place < impl.attributes.size(); ++place)
+            if (!impl.attributes[place].removed) items.push_back(At(place));
         return items;
     }
 
 private:
-    AttributeTable& Table() {
-        if (!attached_) HostFail(base::kObjectNotSet, "The attribute set is not attached to a document");
-        return impl_.attributes;
+    // One object per attribute, made when first asked for: a session
+    // enumerates the store more than once.
+    const Ref<Attribute>& At(std::size_t place) {
+        if (objects_.size() <= place) objects_.resize(impl_.attributes.size());
+        Ref<Attribute>& object = objects_[place];
+        if (!object) object = std::make_shared<StandInAttribute>(impl_, place);
+        return object;
     }
-    Ref<Attribute> At(std::size_t slot) { return std::make_shared<StandInAttribute>(impl_, slot); }
 
-    static constexpr std::size_t kAddedBlock = 256;
+    Impl& Attached() {
+        if (!attached_) HostFail(base::kObjectNotSet, "The attribute set is not attached to a document");
+        return impl_;
+    }
 
     Impl& impl_;
     bool attached_ = false;
-    std::shared_ptr<std::vector<StandInAttribute>> added_;  // the block Add hands out from
+    std::vector<Ref<Attribute>> objects_;  // by place
 };
 
 // A definition attribute cannot change in place: a copy is its data.
@@ -144,21 +137,15 @@ public:
     void Remove(const std::string& name) override {
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
-        if (!counts_) {
-            auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-            if (made) {
-                names->second.reserve(list.size());
-                for (const auto& a : list) ++names->second[a.name];
-            }
-            counts_ = &names->second;
+        auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
+        std::unordered_map<std::string, int>& counts = names->second;
+        if (made) {
+            counts.reserve(list.size());
+            for (const auto& a : list) ++counts[a.name];
         }
-        // The names were counted in list order; the entry before the last
-        // one asked for is where emptying from the back looks next.
-        const std::size_t number = counts_->number_of(name, near_);
-        if (number == base::FlatStringMap<int>::npos) return;
-        near_ = number - 1;
-        int* const count = &counts_->value_at(number);
-        if (*count == 0) return;
+        const auto held = counts.find(name);
+        if (held == counts.end() || held->second == 0) return;
+        int* const count = &held->second;
         std::size_t at = 0;
         if (*count == 1) {
             for (at = list.size(); at-- > 0;)
@@ -172,12 +159,9 @@ public:
     std::vector<Ref<DefinitionAttribute>> Enumerate() override {
         impl_.Tick("DefinitionAttributeSet._NewEnum");
         const auto& list = List();
-        const auto block = std::make_shared<std::vector<StandInDefinitionAttribute>>();
-        block->reserve(list.size());
-        for (const auto& a : list) block->emplace_back(impl_, a);
         std::vector<Ref<DefinitionAttribute>> items;
-        items.reserve(block->size());
-        for (StandInDefinitionAttribute& attribute : *block) items.emplace_back(block, &attribute);
+        items.reserve(list.size());
+        for (const auto& a : list) items.push_back(std::make_shared<StandInDefinitionAttribute>(impl_, a));
         return items;
     }
 
@@ -190,8 +174,6 @@ private:
 
     Impl& impl_;
     std::string name_;
-    base::FlatStringMap<int>* counts_ = nullptr;  // the set's in definitionSetNames, which never moves
-    std::size_t near_ = base::FlatStringMap<int>::npos;
 };
 
 class StandInDefinitionAttributeSets : public DefinitionAttributeSets {
@@ -216,86 +198,75 @@ Ref<DefinitionAttributeSets> MakeDefinitionAttributeSets(Impl& impl) {
     return std::make_shared<StandInDefinitionAttributeSets>(impl);
 }
 
-void AttributeTable::Load(std::vector<StoredAttribute> attributes) {
-    *this = AttributeTable();
-    // Room for the session to write every attribute back twice, or once
-    // with as many again from the definition's sets, without moving the
-    // table: a session typically removes and adds them all. Room not used
-    // is never touched.
-    const std::size_t room = 4 * attributes.size() + 64;
-    slots_.reserve(room);
-    liveMarks_.reserve(room);
-    nextNamed_.reserve(room);
-    tree_.Reserve(room);
-    byName_.reserve(attributes.size());
-    byName_.reserve_entries(room);
-    for (auto& a : attributes)
-        Place(byName_.try_emplace_number(a.name, Named{kNoSlot, kNoSlot}).first, a.value, std::move(a.text));
+void Impl::LoadAttributes(std::vector<StoredAttribute> loaded) {
+    // Room for the session to write every attribute back twice, or once with
+    // as many again from the definition's sets, without moving them.
+    attributes.reserve(4 * loaded.size() + 64);
+    for (StoredAttribute& a : loaded) attributes.push_back({std::move(a)});
+    liveAttributes = static_cast<int>(attributes.size());
 }
 
-std::vector<StoredAttribute> AttributeTable::Live() const {
+std::vector<StoredAttribute> Impl::LiveAttributes() const {
     std::vector<StoredAttribute> live;
-    live.reserve(static_cast<std::size_t>(live_));
-    for (std::size_t slot = 0; slot < Slots(); ++slot) {
-        if (!IsLive(slot)) continue;
-        const std::uint32_t fileText = slots_[slot].fileText;
-        live.push_back({NameOf(slot), ValueOf(slot), fileText == kNoText ? std::string() : texts_[fileText]});
-    }
+    live.reserve(static_cast<std::size_t>(liveAttributes));
+    for (const AttributeEntry& entry : attributes)
+        if (!entry.removed) live.push_back(entry.data);
     return live;
 }
 
-command::Variant AttributeTable::ValueOf(std::size_t slot) const {
-    const Slot& at = slots_[slot];
-    return {at.vt, at.i, at.d, at.valueText == kNoText ? std::string() : texts_[at.valueText]};
+std::size_t Impl::AttributeAt(int position) {
+    if (placesVersion_ != attributesVersion) {
+        attributePlaces_.clear();
+        for (std::size_t place = 0; place < attributes.size(); ++place)
+            if (!attributes[place].removed) attributePlaces_.push_back(place);
+        placesVersion_ = attributesVersion;
+    }
+    return attributePlaces_[static_cast<std::size_t>(position - 1)];
 }
 
-int AttributeTable::LiveUpTo(std::size_t slots) const { return tree_.LiveUpTo(slots); }
-
-std::size_t AttributeTable::SlotAt(int position) const { return tree_.SlotAt(position); }
-
-std::optional<std::size_t> AttributeTable::FirstNamed(const std::string& name) {
-    const std::size_t number = byName_.number_of(name, near_);
-    if (number == base::FlatStringMap<Named>::npos) return std::nullopt;
-    near_ = number + 1;
-    std::size_t& first = byName_.value_at(number).first;
-    while (first != kNoSlot && !IsLive(first)) first = nextNamed_[first];
-    if (first == kNoSlot) return std::nullopt;
-    return first;
+// The places added since the names were last counted are counted first:
+// a session that only adds at its end never counts them.
+void Impl::RemoveFirstAttributeNamed(const std::string& name) {
+    if (attributeNames_.empty()) attributeNames_.reserve(attributes.size());
+    for (; namedUpTo_ < attributes.size(); ++namedUpTo_) {
+        if (attributes[namedUpTo_].removed) continue;
+        Named& named = attributeNames_[attributes[namedUpTo_].data.name];
+        if (named.count++ == 0) named.first = namedUpTo_;
+    }
+    const auto named = attributeNames_.find(name);
+    if (named != attributeNames_.end() && named->second.count > 0) RemoveAttribute(named->second.first, named->second);
 }
 
-std::size_t AttributeTable::Add(const std::string& name, const command::Variant& value) {
-    const std::size_t number = byName_.try_emplace_number(name, Named{kNoSlot, kNoSlot}, near_).first;
-    near_ = number + 1;
-    return Place(number, value, {});
+std::size_t Impl::AddAttribute(const std::string& name, const command::Variant& value) {
+    attributes.push_back({{name, value}});
+    ++liveAttributes;
+    ++attributesVersion;
+    return attributes.size() - 1;
 }
 
-std::uint32_t AttributeTable::KeepText(std::string text) {
-    if (text.empty()) return kNoText;
-    texts_.push_back(std::move(text));
-    return static_cast<std::uint32_t>(texts_.size() - 1);
+void Impl::RemoveAttribute(std::size_t place) {
+    if (attributes[place].removed) return;
+    if (place >= namedUpTo_) {  // not counted yet
+        attributes[place].removed = true;
+        --liveAttributes;
+        ++attributesVersion;
+        return;
+    }
+    RemoveAttribute(place, attributeNames_.find(attributes[place].data.name)->second);
 }
 
-// The next slot, chained to its name's.
-std::size_t AttributeTable::Place(std::size_t number, const command::Variant& value, std::string fileText) {
-    const std::size_t slot = Slots();
-    tree_.Append();
-    Named& named = byName_.value_at(number);
-    if (named.first == kNoSlot) named.first = slot;
-    else nextNamed_[named.last] = slot;
-    named.last = slot;
-    nextNamed_.push_back(kNoSlot);
-    slots_.push_back({static_cast<std::uint32_t>(number), KeepText(value.s), KeepText(std::move(fileText)), value.vt,
-                      value.i, value.d});
-    liveMarks_.push_back(true);
-    ++live_;
-    return slot;
-}
-
-void AttributeTable::Remove(std::size_t slot) {
-    if (!IsLive(slot)) return;
-    liveMarks_[slot] = false;
-    tree_.Kill(slot);
-    --live_;
+void Impl::RemoveAttribute(std::size_t place, Named& named) {
+    AttributeEntry& entry = attributes[place];
+    entry.removed = true;
+    --liveAttributes;
+    ++attributesVersion;
+    // Only a name held more than once has a next place to find, and one
+    // counted has it among the places counted.
+    if (--named.count > 0 && named.first == place) {
+        std::size_t next = place + 1;
+        while (attributes[next].removed || attributes[next].data.name != entry.data.name) ++next;
+        named.first = next;
+    }
 }
 
 }  // namespace host

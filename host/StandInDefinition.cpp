@@ -100,14 +100,7 @@ public:
         impl_.Tick("SymbolParameterCollection.Item");
         auto& list = List();
         if (position < 1 || position > static_cast<int>(list.size())) BadIndex();
-        // The items come from blocks, up to a few hundred to an allocation:
-        // a reading asks for every entry once and keeps few.
-        if (!items_ || items_->size() == items_->capacity()) {
-            items_ = std::make_shared<std::vector<StandInSymbolParameter>>();
-            items_->reserve(std::min(list.size(), kItemBlock));
-        }
-        items_->emplace_back(impl_, list[static_cast<std::size_t>(position - 1)]);
-        return Ref<SymbolParameter>(items_, &items_->back());
+        return std::make_shared<StandInSymbolParameter>(impl_, list[static_cast<std::size_t>(position - 1)]);
     }
     void Add(const std::string& name, std::int32_t position, const Ref<DimensionOrVariable>& target) override {
         impl_.Tick("SymbolParameterCollection.Add");
@@ -134,9 +127,7 @@ private:
         if (!d.symbolParameters) d.symbolParameters.emplace();
         return *d.symbolParameters;
     }
-    static constexpr std::size_t kItemBlock = 256;
     Impl& impl_;
-    std::shared_ptr<std::vector<StandInSymbolParameter>> items_;  // the block Item hands out from
 };
 
 class StandInSymbolDefinition : public SymbolDefinition {

@@ -86,6 +86,25 @@ TEST_F(StandInTest, RemoveTakesTheFirstOfDuplicatesAndAddAppends) {
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A=3", "B=4"}));
 }
 
+// Added attributes count among those of their name, however removals and
+// additions interleave: a removal by name always takes the first.
+TEST_F(StandInTest, RemovalByNameTakesTheFirstAmongAddedOnesToo) {
+    auto set = Attributes();
+    set->Add("C", Variant::I2(5));
+    set->Add("B", Variant::I2(6));
+    set->Remove("B");  // the stored one
+    set->Add("C", Variant::I2(7));
+    set->RemoveAt(3);  // the first C, added and not yet removed by name
+    set->Remove("C");
+    set->Remove("A");
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A=3", "B=6"}));
+    set->Remove("B");
+    set->Remove("B");  // none left
+    set->Remove("A");
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{}));
+    EXPECT_EQ(set->Count(), 0);
+}
+
 TEST_F(StandInTest, AnAttributeFollowsItsEntryWhenOthersAreRemoved) {
     auto set = Attributes();
     const auto snapshot = set->Enumerate();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -76,13 +77,31 @@ TEST_F(StoreNamesTest, NamesThatFallUnknownAnswerForThatMomentUntilReadAgain) {
     EXPECT_EQ(Stored(), "BAA");
 }
 
-TEST_F(StoreNamesTest, AFailedCallLeavesTheNamesToBeReadAgain) {
+TEST_F(StoreNamesTest, AFailedCallForgetsTheNames) {
     counter.SetFailAtMember("AttributeSet.Add", 1, base::kEFail);
     const command::StoreNames::Entry c = names.Enter("C");
     EXPECT_THROW(names.Add(*store, "C", Variant::I4(4), c), base::Failure);
     EXPECT_FALSE(names.Known());
+    EXPECT_EQ(names.CountOf("A"), 0);
+    EXPECT_THROW(names.Held(c), base::Failure);
     names.Ensure(*store);
     EXPECT_EQ(Followed(), Stored());
+}
+
+// A slot is its attribute's: removing the first A by its slot leaves the
+// other one the A that a removal by name takes.
+TEST_F(StoreNamesTest, ASlotStaysItsAttributesThroughRemovals) {
+    std::vector<std::size_t> slots;
+    names.ForEach([&](std::size_t slot, const std::string&) { slots.push_back(slot); });
+    names.RemoveSlot(*store, slots[1]);
+    names.RemoveSlot(*store, slots[0]);
+    EXPECT_TRUE(names.Known());
+    EXPECT_EQ(names.CountOf("A"), 1);
+    EXPECT_EQ(standIn.Document().attributes.at(0).value, Variant::I4(3));
+    names.Remove(*store, "A");
+    EXPECT_TRUE(names.Known());
+    EXPECT_EQ(Stored(), "");
+    EXPECT_EQ(Followed(), "");
 }
 
 }  // namespace
