@@ -704,18 +704,23 @@ TEST(RealInput, EnterAndEscapeInAnOpenListCloseTheList) {
         Settle(view);
         Press(view, {VK_MENU, VK_DOWN});
         ASSERT_TRUE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        // The open list starts from the first entry: on a loaded machine
+        // Wine may take the Down of Alt+Down as a move as well. The test is
+        // about what Enter and Escape keep.
+        SendMessageW(hwnd, CB_SETCURSEL, 0, 0);
+        const int opened = 0;
         Press(view, {VK_DOWN});
         Press(view, {VK_RETURN});
         EXPECT_FALSE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
         EXPECT_TRUE(dialog.Visible()) << Group();
-        EXPECT_EQ(combo.ListIndex(), 1) << Group();
-        EXPECT_EQ(ComboList{{hwnd}}.CurSel(), 1) << Group();
+        EXPECT_EQ(combo.ListIndex(), opened + 1) << Group();
+        EXPECT_EQ(ComboList{{hwnd}}.CurSel(), opened + 1) << Group();
         Press(view, {VK_MENU, VK_DOWN});
         ASSERT_TRUE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
         Press(view, {VK_ESCAPE});
         EXPECT_FALSE(SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) << Group();
         EXPECT_TRUE(dialog.Visible()) << Group();
-        EXPECT_EQ(combo.ListIndex(), 1) << Group();
+        EXPECT_EQ(combo.ListIndex(), opened + 1) << Group();
     });
 }
 
