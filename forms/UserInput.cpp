@@ -237,6 +237,12 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
     combo.SetListIndex(next);  // the focused combo's entry comes all selected
 }
 
+// Left and Right on the focused strip select the tab beside, up to either end.
+void TabKey(TabStrip& strip, int keyCode) {
+    const int next = strip.SelectedIndex() + (keyCode == kKeyLeft ? -1 : keyCode == kKeyRight ? 1 : 0);
+    if (next != strip.SelectedIndex() && next >= 1 && next <= strip.TabCount()) strip.UserSelect(next);
+}
+
 // What a character that reached the text box past KeyPress does to it.
 void TextKey(Control& target, int keyAscii) {
     if (keyAscii >= 32) {
@@ -245,6 +251,13 @@ void TextKey(Control& target, int keyAscii) {
         if (target.GetKind() == Kind::TextBox) DeleteNext(static_cast<TextBox&>(target), true);
         else DeleteNext(static_cast<ComboBox&>(target), true);
     }
+}
+
+// The control the keys go to. One that was disabled or hidden while it had
+// the focus has lost it, as a window does: the keys then go to the form.
+Control* FocusedControl(const Form& form) {
+    Control* target = form.ActiveControl();
+    return target && target->Usable() ? target : nullptr;
 }
 
 // The first usable button with the flag, in creation order.
@@ -399,7 +412,7 @@ void UserKey(Form& form, int keyCode, int shift) {
         UserTabKey(form, shift & kShiftMask);
         return;
     }
-    Control* target = form.ActiveControl();
+    Control* target = FocusedControl(form);
     KeyDown(form, target, keyCode, shift);
     // Enter and Escape on a dropped list close it and are not the dialog's.
     const bool listOpen = target && target->GetKind() == Kind::ComboBox && static_cast<ComboBox*>(target)->Dropped();
@@ -435,6 +448,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
         case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;
         case Kind::Grid: GridKey(static_cast<Grid&>(control), keyCode); break;
         case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode, shift); break;
+        case Kind::TabStrip: TabKey(static_cast<TabStrip&>(control), keyCode); break;
         case Kind::TextBox:
             // A one-line text takes Up and Down as Left and Right.
             CaretKey(static_cast<TextBox&>(control),
@@ -447,7 +461,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
 void UserActivate(Control& control) { Activate(control); }
 
 void UserDialogKey(Form& form, int keyCode) {
-    Control* target = form.ActiveControl();
+    Control* target = FocusedControl(form);
     if (keyCode == kKeyReturn) {
         // A focused push button is the default button while it has the focus.
         if (target && target->GetKind() == Kind::Button) Fire(target->Click);
@@ -497,6 +511,8 @@ void UserSelectEntry(ComboBox& combo, int index) {
 }
 
 void UserSelectTab(TabStrip& strip, int index) {
+    // The press gives the strip the focus, as it does the real tab control.
+    UserFocus(strip);
     UserMouseDown(strip, kClickPoint);
     strip.UserSelect(index);
     UserMouseUp(strip, kClickPoint);
