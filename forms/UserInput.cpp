@@ -508,6 +508,8 @@ void UserPaste(Control& control, const std::string& text) {
 void UserSelectEntry(ComboBox& combo, int index) {
     UserFocus(combo);
     combo.SetListIndex(index);
+    // The entry is chosen in the list, and the choice closes it.
+    combo.SetDropped(false);
 }
 
 void UserSelectTab(TabStrip& strip, int index) {
