@@ -196,9 +196,9 @@ void GridKey(Grid& grid, int keyCode) {
     if (r != grid.Row() || c != grid.Col()) grid.SelectCell(r, c);
 }
 
-// Up and Down step through a combo's list (the edit field then holds the
-// entry, all selected); a list without free text takes Home, End and the
-// page keys as well, and an editable one takes the caret keys in its text.
+// Up, Down and the page keys step through a combo's list (the edit field
+// then holds the entry, all selected); a list without free text takes Home,
+// End, Left and Right as well, and an editable one takes them in its text.
 void ComboKey(ComboBox& combo, int keyCode, int shift) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
@@ -221,12 +221,9 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
         case kKeyEnd:
             if (!editable) next = n - 1;
             break;
-        case kKeyPageUp:
-            if (!editable) next = std::max(0, at - (kComboListRows - 1));
-            break;
-        case kKeyPageDown:
-            if (!editable) next = std::min(n - 1, at + (kComboListRows - 1));
-            break;
+        // The page keys reach the list of an editable combo too.
+        case kKeyPageUp: next = at < 0 ? caret : std::max(0, at - (kComboListRows - 1)); break;
+        case kKeyPageDown: next = at < 0 ? caret : std::min(n - 1, at + (kComboListRows - 1)); break;
         default: break;
     }
     if (next == -2) {
