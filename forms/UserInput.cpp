@@ -196,9 +196,9 @@ void GridKey(Grid& grid, int keyCode) {
     if (r != grid.Row() || c != grid.Col()) grid.SelectCell(r, c);
 }
 
-// Up and Down step through a combo's list (the edit field then holds the
-// entry, all selected); a list without free text takes Home, End and the
-// page keys as well, and an editable one takes the caret keys in its text.
+// Up, Down and the page keys step through a combo's list (the edit field
+// then holds the entry, all selected); a list without free text takes Home,
+// End, Left and Right as well, and an editable one takes them in its text.
 void ComboKey(ComboBox& combo, int keyCode, int shift) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
@@ -221,12 +221,9 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
         case kKeyEnd:
             if (!editable) next = n - 1;
             break;
-        case kKeyPageUp:
-            if (!editable) next = std::max(0, at - (kComboListRows - 1));
-            break;
-        case kKeyPageDown:
-            if (!editable) next = std::min(n - 1, at + (kComboListRows - 1));
-            break;
+        // The page keys reach the list of an editable combo too.
+        case kKeyPageUp: next = at < 0 ? caret : std::max(0, at - (kComboListRows - 1)); break;
+        case kKeyPageDown: next = at < 0 ? caret : std::min(n - 1, at + (kComboListRows - 1)); break;
         default: break;
     }
     if (next == -2) {
@@ -237,6 +234,12 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
     combo.SetListIndex(next);  // the focused combo's entry comes all selected
 }
 
+// Left and Right on the focused strip select the tab beside, up to either end.
+void TabKey(TabStrip& strip, int keyCode) {
+    const int next = strip.SelectedIndex() + (keyCode == kKeyLeft ? -1 : keyCode == kKeyRight ? 1 : 0);
+    if (next != strip.SelectedIndex() && next >= 1 && next <= strip.TabCount()) strip.UserSelect(next);
+}
+
 // What a character that reached the text box past KeyPress does to it.
 void TextKey(Control& target, int keyAscii) {
     if (keyAscii >= 32) {
@@ -245,6 +248,13 @@ void TextKey(Control& target, int keyAscii) {
         if (target.GetKind() == Kind::TextBox) DeleteNext(static_cast<TextBox&>(target), true);
         else DeleteNext(static_cast<ComboBox&>(target), true);
     }
+}
+
+// The control the keys go to. One that was disabled or hidden while it had
+// the focus has lost it, as a window does: the keys then go to the form.
+Control* FocusedControl(const Form& form) {
+    Control* target = form.ActiveControl();
+    return target && target->Usable() ? target : nullptr;
 }
 
 // The first usable button with the flag, in creation order.
@@ -399,7 +409,7 @@ void UserKey(Form& form, int keyCode, int shift) {
         UserTabKey(form, shift & kShiftMask);
         return;
     }
-    Control* target = form.ActiveControl();
+    Control* target = FocusedControl(form);
     KeyDown(form, target, keyCode, shift);
     // Enter and Escape on a dropped list close it and are not the dialog's.
     const bool listOpen = target && target->GetKind() == Kind::ComboBox && static_cast<ComboBox*>(target)->Dropped();
@@ -435,6 +445,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
         case Kind::ListView: ListKey(static_cast<ListView&>(control), keyCode); break;
         case Kind::Grid: GridKey(static_cast<Grid&>(control), keyCode); break;
         case Kind::ComboBox: ComboKey(static_cast<ComboBox&>(control), keyCode, shift); break;
+        case Kind::TabStrip: TabKey(static_cast<TabStrip&>(control), keyCode); break;
         case Kind::TextBox:
             // A one-line text takes Up and Down as Left and Right.
             CaretKey(static_cast<TextBox&>(control),
@@ -447,7 +458,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
 void UserActivate(Control& control) { Activate(control); }
 
 void UserDialogKey(Form& form, int keyCode) {
-    Control* target = form.ActiveControl();
+    Control* target = FocusedControl(form);
     if (keyCode == kKeyReturn) {
         // A focused push button is the default button while it has the focus.
         if (target && target->GetKind() == Kind::Button) Fire(target->Click);
@@ -494,9 +505,13 @@ void UserPaste(Control& control, const std::string& text) {
 void UserSelectEntry(ComboBox& combo, int index) {
     UserFocus(combo);
     combo.SetListIndex(index);
+    // The entry is chosen in the list, and the choice closes it.
+    combo.SetDropped(false);
 }
 
 void UserSelectTab(TabStrip& strip, int index) {
+    // The press gives the strip the focus, as it does the real tab control.
+    UserFocus(strip);
     UserMouseDown(strip, kClickPoint);
     strip.UserSelect(index);
     UserMouseUp(strip, kClickPoint);

@@ -38,25 +38,18 @@ SYMBOL = os.path.join(HERE, "symbol.sym")
 # Gesture kinds the runners do not play alike yet, with why: the generator
 # leaves them out. Delete a line to take that kind in.
 PENDING = {
-    "list-keys": "Up, Down, Home, End and the page keys do not move the list's current row in the model",
-    "grid-keys": "arrow, Home, End and page keys do not move the current cell of the model's grids",
-    "combo-keys": "arrow, Home, End and page keys do not change the model's combos (the real ones pick "
-                  "another entry; Left and Right move the caret)",
-    "combo-alt-edit": "closing the editable combo's list (Alt+Up, Alt+Down) picks the entry its text matches, "
-                      "case aside, on the real windows only",
-    "combo-type": "typing into the editable combo comes out reversed on the real windows: each change written "
-                  "back puts the caret at 0",
-    "combo-set-entry": "pasting into the editable combo the entry text it already shows picks that entry in the model",
-    "tabstrip-arrows": "Left and Right on the focused tab strip select the next tab on the real windows only",
-    "stray-keys": "Space, Enter or an arrow to whatever holds the focus: a button its own click disabled "
-                  "(Apply) still takes Space in the model",
-    "drag-same-row": "`drag N N` leaves the model's drag live (pointer 99) and the fields on the old current "
-                     "row, which Remove then deletes",
-    "dropped-list-keys": "Enter and Escape in a dropped list: the model has no dropped state, and the real "
-                         "list ends the dialog (Enter) or swallows the key (Escape)",
-    "drag-scrolled": "in a list longer than it shows, `drag N M` finds the drop before the move scrolls the "
-                     "list: another row natively than on the real windows",
-    "drag-form": "`drag N form` is not a verb yet",
+    "combo-keys": "Up and Down on the editable combo after the dialog or a paste changed its text: the real "
+                  "list steps on from another entry than the model's last chosen one (sessions mixing them "
+                  "with typing and picks differ; either kind alone agrees)",
+    "combo-type": "typing into the editable combo while its caret is at the start of a text the dialog set "
+                  "(a pick, a grid row's name) comes out reversed on the real windows (`panSWidth` for `Span`)",
+    "combo-alt-edit": "dropping the editable combo's list (Alt+Down, Alt+Up, F4) shows at once, in the real "
+                      "window, the first entry that begins with its text, case aside; the dialog hears of that "
+                      "choice when Alt+Up closes the list, but not when Enter or Tab does (the window shows the "
+                      "entry, the dialog keeps the typed text)",
+    "combo-set-entry": "pasting over the editable combo the entry text it already shows: the real combo drops "
+                       "its choice (ListIndex -1) on an edit even when the text stays the same, and the model, "
+                       "which keeps the entry the text matches, has no change to write back",
 }
 
 TEXTS = ["12", "0", "-3", "4.5", "1e3", "abc", "Span", "x y", "2026-01-02", "True", "", "45", "12,5"]

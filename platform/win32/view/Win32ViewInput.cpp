@@ -267,6 +267,8 @@ LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM 
                     const int hit = TabControl{{hwnd}}.HitTest(pt);
                     if (hit < 0) return 0;
                     handled = item.tabPressed = true;
+                    // The press gives the strip the focus, as the tab control's own handling does.
+                    SetFocus(hwnd);
                     const forms::MouseArgs args{1, ShiftState(), item.Twips(pt.x), item.Twips(pt.y)};
                     input::MouseDown(c, args);
                     input::TabClicked(static_cast<forms::TabStrip&>(c), hit + 1);
