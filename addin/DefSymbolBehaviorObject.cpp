@@ -110,6 +110,16 @@ void ReportToDebugger(const std::string& procedure, const base::Failure& failure
     OutputDebugStringW(platform::win32::Wide(text).c_str());
 }
 
+// While a runner or a person's session keeps the log, an unreported failure
+// goes there too.
+void ReportToDebuggerAndLog(session::SessionLog& log) {
+    command::SetReportFallback([&log](const std::string& procedure, const base::Failure& failure,
+                                      const base::Failure& reporterFailure) {
+        ReportToDebugger(procedure, failure, reporterFailure);
+        log.Unreported(procedure, failure, reporterFailure);
+    });
+}
+
 // Class_Initialize reports its own failures; the object counts from here.
 DefSymbolBehaviorObject::DefSymbolBehaviorObject() {
     command::SetReportFallback(ReportToDebugger);
@@ -211,11 +221,7 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
         // No script: a person plays the user's part; the sink keeps the log.
         person_ = std::make_unique<PersonSession>(sink);
         platform::Current().ui = &person_->ui;
-        command::SetReportFallback([log = &person_->log](const std::string& procedure, const base::Failure& failure,
-                                                         const base::Failure& reporterFailure) {
-            ReportToDebugger(procedure, failure, reporterFailure);
-            log->Unreported(procedure, failure, reporterFailure);
-        });
+        ReportToDebuggerAndLog(person_->log);
         return S_OK;
     }
     const std::string name = platform::win32::FromBstr(scriptName);
@@ -230,11 +236,7 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink);
     platform::Current().ui = &session_->ui;
     platform::Current().screen = &session_->screen;
-    command::SetReportFallback([log = &session_->log](const std::string& procedure, const base::Failure& failure,
-                                                      const base::Failure& reporterFailure) {
-        ReportToDebugger(procedure, failure, reporterFailure);
-        log->Unreported(procedure, failure, reporterFailure);
-    });
+    ReportToDebuggerAndLog(session_->log);
     return S_OK;
 } catch (...) {
     return TranslateCurrentException();

@@ -79,23 +79,32 @@ private:
     HANDLE mutex_;
 };
 
-// The library's log lines go into the session log as they come, between the
-// host's own lines.
-class LogSink : public C::ISessionLogSink {
+// A sink the library calls back during one session: it lives on the
+// session's stack, so its count serves only the checks.
+template <class Interface, const IID& kIid>
+class StackSink : public Interface {
 public:
-    explicit LogSink(std::ostream& log) : log_(log) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid != IID_IUnknown && iid != C::IID_ISessionLogSink) return E_NOINTERFACE;
-        *out = static_cast<C::ISessionLogSink*>(this);
+        if (iid != IID_IUnknown && iid != kIid) return E_NOINTERFACE;
+        *out = static_cast<Interface*>(this);
         AddRef();
         return S_OK;
     }
-    // Lives on the stack of the session: counts only for the checks.
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+
+private:
+    std::atomic<ULONG> refs_{0};
+};
+
+// The library's log lines go into the session log as they come, between the
+// host's own lines.
+class LogSink : public StackSink<C::ISessionLogSink, C::IID_ISessionLogSink> {
+public:
+    explicit LogSink(std::ostream& log) : log_(log) {}
+
     HRESULT STDMETHODCALLTYPE WriteLine(BSTR line) override try {
         log_ << platform::win32::FromBstr(line) << '\n';
         return S_OK;
@@ -112,27 +121,15 @@ public:
 
 private:
     std::ostream& log_;
-    std::atomic<ULONG> refs_{0};
     std::optional<std::string> failure_;
 };
 
 // Keeps the document each time the library says it is whole, to be saved
 // should a later Apply not complete.
-class SaveSink : public C::ISessionSaveSink {
+class SaveSink : public StackSink<C::ISessionSaveSink, C::IID_ISessionSaveSink> {
 public:
     SaveSink(const host::StandIn& standIn, host::SaveState& save) : standIn_(standIn), save_(save) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != C::IID_ISessionSaveSink) return E_NOINTERFACE;
-        *out = static_cast<C::ISessionSaveSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    // Lives on the stack of the session: counts only for the checks.
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
     HRESULT STDMETHODCALLTYPE KeepDocument() override try {
         save_.kept = standIn_.Document();
         return S_OK;
@@ -143,7 +140,6 @@ public:
 private:
     const host::StandIn& standIn_;
     host::SaveState& save_;
-    std::atomic<ULONG> refs_{0};
 };
 
 struct ComApartment {
