@@ -136,6 +136,8 @@ std::optional<SessionOptions> ParseRunArguments(const std::vector<std::string>& 
                     "make host call N fail, or the K-th call of one member: N[:HRESULT] or MEMBER[#K][:HRESULT] (hex), "
                     "several separated by commas");
     run->add_flag("--no-document", options.noDocument, "run with no active document");
+    run->add_flag("--dry-run", options.dryRun,
+                  "write nothing (no document, no registry file): print each change the session would make, and log it");
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());

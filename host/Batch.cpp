@@ -89,10 +89,10 @@ std::vector<std::string> Documents(const std::vector<std::string>& arguments) {
 }
 
 // The folder --out or --log names, made when it does not exist.
-fs::path OutputFolder(const std::string& option, const std::string& path) {
+fs::path OutputFolder(const std::string& option, const std::string& path, bool make) {
     const fs::path folder = PathOf(path);
     std::error_code ec;
-    if (fs::exists(folder, ec) ? !fs::is_directory(folder, ec) : !fs::create_directories(folder, ec) || ec)
+    if (fs::exists(folder, ec) ? !fs::is_directory(folder, ec) : make && (!fs::create_directories(folder, ec) || ec))
         throw BadArgument(option + " " + path + ": not a folder, and cannot be made one");
     return folder;
 }
@@ -128,8 +128,8 @@ private:
 // before anything runs.
 std::vector<std::string> OutputsIn(const std::string& option, const std::string& path, const std::string& suffix,
                                    const std::vector<std::string>& documents, const std::set<std::string>& inputs,
-                                   const std::set<base::FileIdentity>& inputFolders, Resolver& resolved) {
-    const fs::path folder = OutputFolder(option, path);
+                                   const std::set<base::FileIdentity>& inputFolders, Resolver& resolved, bool make) {
+    const fs::path folder = OutputFolder(option, path, make);
     // Whatever is written into a folder of the batch's documents is written
     // among its inputs.
     if (const auto identity = base::IdentityOf(Utf8Of(folder)); identity && inputFolders.count(*identity))
@@ -155,7 +155,9 @@ std::vector<std::string> OutputsIn(const std::string& option, const std::string&
 // and every write still replaces the file through a temporary one.
 class LockedRegistry : public platform::RegistryApi {
 public:
-    explicit LockedRegistry(std::string path) : file_(std::move(path)) {}
+    LockedRegistry(std::string path, bool dryRun) : file_(std::move(path)) {
+        if (dryRun) file_.KeepWritesInMemory();
+    }
     long OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, Handle& key) override {
         std::lock_guard lock(mutex_);
         return file_.OpenKey(root, subKey, access, key);
@@ -299,8 +301,9 @@ std::vector<SessionOptions> PlanBatch(const SessionOptions& options) {
     if (options.script) inputs.insert(Utf8Of(resolved(PathOf(*options.script))));
     if (options.registry) inputs.insert(Utf8Of(resolved(PathOf(*options.registry))));
     std::vector<std::string> saved, logs;
-    if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, inputFolders, resolved);
-    if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, inputFolders, resolved);
+    // A dry run writes no document, so makes no folder for them.
+    if (options.out) saved = OutputsIn("--out", *options.out, "", documents, inputs, inputFolders, resolved, !options.dryRun);
+    if (options.log) logs = OutputsIn("--log", *options.log, ".log", documents, inputs, inputFolders, resolved, true);
     // A script that does not parse fails every session alike: said once.
     if (options.script) session::LoadScript(*options.script);
 
@@ -320,11 +323,20 @@ std::optional<std::string> BatchTally::Finished(const std::string& document, int
                                                 const SessionOutcome& outcome) {
     ++done_;
     if (status != 0) ++refused_;
-    if (outcome.written) ++written_;
+    if (outcome.written || (dryRun_ && status == 0 && !outcome.changes.empty())) ++written_;
     if (outcome.reports > 0) ++reported_;
     if (status != 0) return EscapeControls(RefusalLine(document, problems));
+    std::string lines;
+    if (dryRun_) {
+        changes_ += outcome.changes.size();
+        lines = DryRunLines(document, outcome.changes);
+    }
     if (outcome.reports > 0)
-        return EscapeControls(document + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports"));
+        return lines + EscapeControls(document + ": " + Count(static_cast<std::size_t>(outcome.reports), "report", "reports"));
+    if (!lines.empty()) {
+        lines.pop_back();
+        return lines;
+    }
     return std::nullopt;
 }
 
@@ -351,9 +363,11 @@ std::string EscapeControls(const std::string& text) {
 }
 
 std::string BatchTally::Closing() const {
-    return Count(done_, "document", "documents") + ": " + std::to_string(done_ - refused_) + " ran (" +
-           std::to_string(written_) + " written, " + std::to_string(reported_) + " with reports), " +
-           std::to_string(refused_) + " refused";
+    std::string closing = Count(done_, "document", "documents") + ": " + std::to_string(done_ - refused_) + " ran (" +
+                          std::to_string(written_) + (dryRun_ ? " would be written, " : " written, ") +
+                          std::to_string(reported_) + " with reports), " + std::to_string(refused_) + " refused";
+    if (dryRun_) closing += "\n" + DryRunCount(changes_, written_, done_);
+    return closing;
 }
 
 int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err, BatchSettings settings) {
@@ -361,7 +375,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     std::unique_ptr<LockedRegistry> registry;
     try {
         sessions = PlanBatch(options);
-        if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry);
+        if (options.registry) registry = std::make_unique<LockedRegistry>(*options.registry, options.dryRun);
     } catch (const std::exception& e) {
         err << EscapeControls(e.what()) << '\n';
         return 2;
@@ -369,7 +383,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
 
     std::mutex mutex;
     std::condition_variable finished;
-    BatchTally tally;
+    BatchTally tally(options.dryRun);
     Progress progress(err, settings.progress, sessions.size());
     auto report = [&](const SessionOptions& one, int status, const std::string& problems, const SessionOutcome& outcome) {
         std::lock_guard lock(mutex);

@@ -46,17 +46,24 @@ std::vector<SessionOptions> PlanBatch(const SessionOptions& options);
 // Counts a batch's sessions as they finish, and words what is printed.
 class BatchTally {
 public:
+    BatchTally() = default;
+    // A dry run's tally also gives each document's change lines, and ends
+    // with the count of changes.
+    explicit BatchTally(bool dryRun) : dryRun_(dryRun) {}
     // The line for a session that was refused or that reported failures;
-    // none for one that ran clean.
+    // none for one that ran clean. In a dry run, the session's change lines
+    // come first (several lines, each ending but the last in a newline).
     std::optional<std::string> Finished(const std::string& document, int status, const std::string& problems,
                                         const SessionOutcome& outcome);
-    // "10 documents: 9 ran (9 written, 1 with reports), 1 refused"
+    // "10 documents: 9 ran (9 written, 1 with reports), 1 refused"; a dry
+    // run says "would be written" and adds a line with the count of changes.
     std::string Closing() const;
     std::size_t Done() const { return done_; }
     std::size_t Refused() const { return refused_; }
 
 private:
-    std::size_t done_ = 0, refused_ = 0, written_ = 0, reported_ = 0;
+    bool dryRun_ = false;
+    std::size_t done_ = 0, refused_ = 0, written_ = 0, reported_ = 0, changes_ = 0;
 };
 
 // Takes a session's log when the batch keeps none: every write succeeds.

@@ -423,7 +423,7 @@ nlohmann::ordered_json& Append(nlohmann::ordered_json& object, const std::string
 // The whole file is written anew beside the old one and renamed over it, so
 // a reader never sees half a registry.
 long FileRegistry::Save(const std::map<std::uint32_t, Hive>& hives) {
-    if (path_.empty()) return kErrorSuccess;
+    if (path_.empty() || !writesFile_) return kErrorSuccess;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& r : kRoots) {
         auto it = hives.find(r.root);

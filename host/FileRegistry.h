@@ -51,6 +51,8 @@ public:
     long SetValue(Handle key, const std::string& valueName, std::uint32_t type, const std::vector<std::uint8_t>& data) override;
     long CloseKey(Handle key) override;
 
+    // Writes change the registry in memory only; the file stays as read.
+    void KeepWritesInMemory() { writesFile_ = false; }
     const std::string& Path() const { return path_; }
     // The last write that failed ("registry file PATH: cannot be written
     // (why)"): the caller saw only ERROR_WRITE_FAULT.
@@ -88,6 +90,7 @@ private:
     std::map<std::uint32_t, Hive> hives_;
     std::map<Handle, OpenedKey> handles_;
     std::optional<std::string> writeFailure_;
+    bool writesFile_ = true;
 };
 
 }  // namespace host

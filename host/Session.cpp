@@ -4,6 +4,7 @@
 #include "command/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/ScriptDriver.h"
+#include "host/Batch.h"
 #include "host/StandIn.h"
 #include "host/ToolbarName.h"
 #include "host/FileRegistry.h"
@@ -84,7 +85,16 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
                             "read, without the parameters whose target is gone";
         log.Write({{"event", "notSaved"}, {"kept", applied ? "lastCompletedApply" : "asRead"}, {"reason", reason}});
     }
-    if (changed) {
+    if (changed && options.dryRun) {
+        try {
+            std::vector<Change> changes = DocumentChanges(before, after);
+            for (const Change& change : changes) log.Write(ChangeEvent(change));
+            if (outcome) outcome->changes = std::move(changes);
+        } catch (const std::bad_alloc&) {
+            err << OutOfMemory(options.document) << '\n';
+            status = 2;
+        }
+    } else if (changed) {
         try {
             // A copy elsewhere is a new file; the document itself is replaced
             // only while it is still the version the session read.
@@ -121,9 +131,11 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
         // With no active document a DOCUMENT is not needed.
         if (!options.document.empty() || !options.noDocument) document = LoadDocument(options.document);
         if (options.script) script = session::LoadScript(*options.script);
-        if (!sharedRegistry)
+        if (!sharedRegistry) {
             registry = options.registry ? std::make_unique<host::FileRegistry>(*options.registry)
                                         : std::make_unique<host::FileRegistry>();
+            if (options.dryRun) registry->KeepWritesInMemory();
+        }
         if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         err << OutOfMemory(options.document) << '\n';
@@ -228,7 +240,7 @@ int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostr
 namespace host {
 
 int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& err,
-               const std::function<int(std::ostream& log)>& session) {
+               const std::function<int(std::ostream& log, SessionOutcome& outcome)>& session) {
     std::optional<base::NewFile> logFile;
     try {
         if (options.log) logFile.emplace(*options.log);
@@ -236,7 +248,13 @@ int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& e
         err << e.what() << '\n';
         return 2;
     }
-    int status = session(logFile ? logFile->Stream() : out);
+    DiscardBuffer nowhere;
+    std::ostream discard(&nowhere);
+    SessionOutcome outcome;
+    int status = session(logFile ? logFile->Stream() : options.dryRun ? discard : out, outcome);
+    if (options.dryRun && status == 0)
+        out << DryRunLines(options.document, outcome.changes) << DryRunCount(outcome.changes.size(), 0, std::nullopt)
+            << '\n';
     if (logFile) {
         try {
             logFile->Commit();
@@ -248,7 +266,18 @@ int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& e
         err << "standard output: the session log cannot be written\n";
         status = 2;
     }
+    if (logFile && status == 0 && !out.flush()) {
+        err << "standard output cannot be written\n";
+        status = 2;
+    }
     return status;
+}
+
+std::string DryRunLines(const std::string& document, const std::vector<Change>& changes) {
+    std::string lines;
+    const std::string prefix = EscapeControls(document) + ": ";
+    for (const Change& change : changes) lines += prefix + ChangeLine(change) + '\n';
+    return lines;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/CallCounter.h"
+#include "host/Changes.h"
 #include "host/Document.h"
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,9 @@ struct SessionOptions {
     std::string appKey = "Planform.Application";
     std::vector<InjectedFailure> failures;  // --fail-at, each call of the list
     bool noDocument = false;
+    // Run the session and write nothing (no document, no registry file):
+    // the changes it would make are printed and logged instead.
+    bool dryRun = false;
 };
 
 // --fail-at as the counter takes it.
@@ -50,6 +54,7 @@ struct SessionOutcome {
     bool written = false;      // the document was saved
     long hostCalls = 0;        // host member calls of the session
     double commandSeconds = 0; // the command's own time: from creating the class to releasing it
+    std::vector<Change> changes; // a dry run: what saving would have changed
 };
 
 // What a session leaves to be saved, as its dialog answers at the end
@@ -71,7 +76,9 @@ struct SaveState {
 // the session leaves to be saved (to --out when given) when that differs
 // from the document as read, logs `notSaved` with the state kept when that
 // is not the document as the session left it, then the summary line; fills
-// outcome. 0, or 2 when the save failed (the message on err).
+// outcome. A dry run saves nothing and logs a `change` event for each
+// change the save would make instead, keeping them in outcome. 0, or 2 when
+// the save failed (the message on err).
 int FinishSession(const SessionOptions& options, const std::string& before, const StandIn& standIn,
                   const CallCounter& counter, const SaveState& save, session::SessionLog& log, std::ostream& err,
                   SessionOutcome* outcome);
@@ -88,7 +95,12 @@ int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& e
 // whole under its name (a name that is a link, a pipe or a device is
 // refused before the session). A log that cannot be written to its end
 // (a full disk) is a failure, exit 2. The same for both runners.
+// A dry run keeps standard output for its change lines and their count
+// (the log then goes to --log only).
 int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& err,
-               const std::function<int(std::ostream& log)>& session);
+               const std::function<int(std::ostream& log, SessionOutcome& outcome)>& session);
+
+// A dry run's lines for one document: "DOCUMENT: CHANGE" each.
+std::string DryRunLines(const std::string& document, const std::vector<Change>& changes);
 
 }  // namespace host

@@ -4,7 +4,7 @@
 //
 //   symhost.exe run DOCUMENT... [--script FILE] [--log FILE] [--out FILE]
 //               [--registry FILE] [--resources DIR] [--locale LCID]
-//               [--app-key NAME] [--fail-at N[:HRESULT][,...]] [--no-document]
+//               [--app-key NAME] [--fail-at N[:HRESULT][,...]] [--no-document] [--dry-run]
 //
 // - Several documents, or a folder, are a batch as natively, its sessions
 //   run one after another.
@@ -302,7 +302,7 @@ int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStre
     if (status == 0) status = host::FinishSession(options, before, standIn, counter, save, log, err, outcome);
     try {
         // What the session wrote stays written, as in the file registry.
-        if (options.registry) host::win32::ExportRegistryFile(*options.registry);
+        if (options.registry && !options.dryRun) host::win32::ExportRegistryFile(*options.registry);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         status = 2;
@@ -333,7 +333,7 @@ int RunComBatch(const host::SessionOptions& options) {
         std::cerr << host::EscapeControls(e.what()) << '\n';
         return 2;
     }
-    host::BatchTally tally;
+    host::BatchTally tally(options.dryRun);
     host::DiscardBuffer nowhere;
     std::ostream discard(&nowhere);
     for (const host::SessionOptions& one : sessions) {
@@ -371,5 +371,7 @@ int wmain(int argc, wchar_t** argv) {
 
     if (!options->log) std::cout.setf(std::ios::unitbuf);
     return host::RunWithLog(*options, std::cout, std::cerr,
-                            [&](std::ostream& log) { return RunComSession(*options, log, std::cerr); });
+                            [&](std::ostream& log, host::SessionOutcome& outcome) {
+                                return RunComSession(*options, log, std::cerr, &outcome);
+                            });
 }

@@ -20,7 +20,9 @@ int Run(int argc, char** argv) {
     if (host::IsBatch(*options)) return host::RunBatch(*options, std::cout, std::cerr, {0, ::isatty(STDERR_FILENO) == 1});
 
     return host::RunWithLog(*options, std::cout, std::cerr,
-                            [&](std::ostream& log) { return host::RunSession(*options, log, std::cerr); });
+                            [&](std::ostream& log, host::SessionOutcome& outcome) {
+                                return host::RunSession(*options, log, std::cerr, &outcome);
+                            });
 }
 
 }  // namespace
