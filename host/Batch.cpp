@@ -385,12 +385,21 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     std::condition_variable finished;
     BatchTally tally(options.dryRun);
     Progress progress(err, settings.progress, sessions.size());
-    auto report = [&](const SessionOptions& one, int status, const std::string& problems, const SessionOutcome& outcome) {
+    // Lines come out in the documents' order, whichever session ends first,
+    // so that two runs of one batch print the same.
+    std::vector<std::optional<std::string>> lines(sessions.size());
+    std::vector<bool> ended(sessions.size(), false);
+    std::size_t printed = 0;
+    auto report = [&](std::size_t i, int status, const std::string& problems, const SessionOutcome& outcome) {
         std::lock_guard lock(mutex);
-        if (const auto line = tally.Finished(one.document, status, problems, outcome)) {
+        lines[i] = tally.Finished(sessions[i].document, status, problems, outcome);
+        ended[i] = true;
+        for (; printed < sessions.size() && ended[printed]; ++printed) {
+            if (!lines[printed]) continue;
             progress.Clear();
-            out << *line << '\n' << std::flush;
+            out << *lines[printed] << '\n' << std::flush;
             progress.Draw(tally.Done());
+            lines[printed].reset();
         }
         if (tally.Done() == sessions.size()) finished.notify_one();
     };
@@ -435,7 +444,7 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
                 inFlight -= need;
             }
             memoryFreed.notify_all();
-            report(one, status, problems.str(), outcome);
+            report(i, status, problems.str(), outcome);
         }
     };
 

@@ -44,9 +44,54 @@ nlohmann::json FoldKeys(const nlohmann::json& registry) {
     return folded;
 }
 
+// The folder the case ran in as WORK, in its native and its Wine spelling;
+// lines end in LF whatever the runner wrote.
+std::string WithWorkFolder(std::string text, const fs::path& work) {
+    for (const std::string folder : {"Z:" + work.string(), work.string()})
+        for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "WORK");
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// Every file as it was, and nothing added.
+void FolderUnchanged(const fs::path& original, const fs::path& copy, std::vector<std::string>& problems) {
+    std::vector<std::string> before, after;
+    for (const auto& entry : fs::directory_iterator(original)) before.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(copy)) after.push_back(entry.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (before != after) {
+        std::string names;
+        for (const std::string& name : after) names += " " + name;
+        problems.push_back("the folder's files are not those it had:" + names);
+    }
+    for (const std::string& name : before)
+        if (fs::exists(copy / name) && ReadFile(copy / name) != ReadFile(original / name))
+            problems.push_back(name + " was written although nothing should change");
+}
+
 int ExpectedStatus(const Case& c) {
     const fs::path file = c.dir / "status";
     return fs::exists(file) ? std::stoi(ReadFile(file)) : 0;
+}
+
+void RegistryProblems(const Case& c, const Outcome& outcome, KeyCase keys, std::vector<std::string>& problems) {
+    if (!fs::exists(c.dir / "expected-registry.json") && !fs::exists(c.dir / "registry.json") &&
+        fs::exists(outcome.registry))
+        problems.push_back("a registry file was written: " + ReadFile(outcome.registry).substr(0, 1000));
+    if (fs::exists(c.dir / "expected-registry.json")) {
+        if (!fs::exists(outcome.registry)) {
+            problems.push_back("no registry file was written");
+        } else {
+            nlohmann::json got = nlohmann::json::parse(ReadFile(outcome.registry));
+            nlohmann::json want = nlohmann::json::parse(ReadFile(c.dir / "expected-registry.json"));
+            if (keys == KeyCase::Folded) {
+                got = FoldKeys(got);
+                want = FoldKeys(want);
+            }
+            if (got != want) problems.push_back("the registry differs: " + got.dump().substr(0, 1000));
+        }
+    }
 }
 
 }  // namespace
@@ -62,6 +107,10 @@ Case LoadCase(const fs::path& dir) {
     Case c{dir, {}, {}};
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().stem() == "document") c.input = entry.path();
+    if (fs::is_directory(dir / "documents")) {
+        c.input = dir / "documents";
+        c.batch = true;
+    }
     if (c.input.empty()) throw std::runtime_error("no document.* in " + dir.string());
     if (fs::exists(dir / "args")) {
         std::istringstream words(ReadFile(dir / "args"));
@@ -81,6 +130,17 @@ std::vector<std::string> Compare(const Case& c, const Outcome& outcome, KeyCase 
         while (!wanted.empty() && (wanted.back() == '\n' || wanted.back() == '\r')) wanted.pop_back();
         if (outcome.errorText.find(wanted) == std::string::npos)
             problems.push_back("the error output lacks \"" + wanted + "\": " + outcome.errorText);
+    }
+
+    if (fs::exists(c.dir / "expected-stdout")) {
+        const std::string wanted = ReadFile(c.dir / "expected-stdout");
+        const std::string got = WithWorkFolder(outcome.out, outcome.document.parent_path());
+        if (got != wanted) problems.push_back("the standard output differs:\n" + got + "expected:\n" + wanted);
+    }
+    if (c.batch) {
+        FolderUnchanged(c.input, outcome.document, problems);
+        RegistryProblems(c, outcome, keys, problems);
+        return problems;
     }
 
     const auto actual = JsonLines(outcome.log, "log", problems);
@@ -109,23 +169,14 @@ std::vector<std::string> Compare(const Case& c, const Outcome& outcome, KeyCase 
         problems.push_back("the document was written although nothing should change");
     }
 
-    if (fs::exists(c.dir / "expected-registry.json")) {
-        if (!fs::exists(outcome.registry)) {
-            problems.push_back("no registry file was written");
-        } else {
-            nlohmann::json got = nlohmann::json::parse(ReadFile(outcome.registry));
-            nlohmann::json want = nlohmann::json::parse(ReadFile(c.dir / "expected-registry.json"));
-            if (keys == KeyCase::Folded) {
-                got = FoldKeys(got);
-                want = FoldKeys(want);
-            }
-            if (got != want) problems.push_back("the registry differs: " + got.dump().substr(0, 1000));
-        }
-    }
+    RegistryProblems(c, outcome, keys, problems);
     return problems;
 }
 
 void Update(const Case& c, const Outcome& outcome) {
+    if (!outcome.out.empty() || fs::exists(c.dir / "expected-stdout"))
+        std::ofstream(c.dir / "expected-stdout", std::ios::binary) << WithWorkFolder(outcome.out, outcome.document.parent_path());
+    if (c.batch) return;
     std::ofstream(c.dir / "expected.log", std::ios::binary) << outcome.log;
     const std::string document = ReadFile(outcome.document);
     if (document != ReadFile(c.input)) std::ofstream(c.dir / "expected.sym", std::ios::binary) << document;

@@ -1,7 +1,11 @@
 // One scripted session case: a folder of tests/scripts with document.*, and
 // optionally script, args, registry.json, status and expected-error, and its
 // expectations expected.log, expected.sym (absent: the document is left as
-// it was) and expected-registry.json. The native case test and the Wine case
+// it was), expected-registry.json (absent with no registry.json: no registry
+// file is written) and expected-stdout (what the runner prints, the folder
+// the case ran in written WORK). A folder documents/ instead of document.*
+// is a batch over that folder: its files must be left byte for byte as they
+// were, and its log is not judged. The native case test and the Wine case
 // runner both judge a session's outcome here.
 #pragma once
 
@@ -13,8 +17,9 @@ namespace casecheck {
 
 struct Case {
     std::filesystem::path dir;
-    std::filesystem::path input;             // document.*
+    std::filesystem::path input;             // document.*, or the folder documents/ of a batch
     std::vector<std::string> extraArguments; // the words of args
+    bool batch = false;
 };
 
 // Throws std::runtime_error when the folder has no document.
@@ -24,7 +29,8 @@ struct Outcome {
     int status = 0;
     std::string errorText;               // what the runner wrote to standard error
     std::string log;                     // JSON Lines
-    std::filesystem::path document;      // the copy the session ran on
+    std::string out;                     // what the runner wrote to standard output
+    std::filesystem::path document;      // the copy the session ran on (a batch: the folder)
     std::filesystem::path registry;      // the registry file, which may not exist
 };
 

@@ -1,7 +1,8 @@
 // case_check CASE_DIR WORK_DIR STATUS
 // Judges one session that another runner (symhost.exe under Wine) ran on
-// a copy of the case in WORK_DIR: its document copy, WORK_DIR/log,
-// WORK_DIR/stderr and WORK_DIR/registry.json, with the exit status STATUS.
+// a copy of the case in WORK_DIR: its document copy (or folder), WORK_DIR/log,
+// WORK_DIR/stdout, WORK_DIR/stderr and WORK_DIR/registry.json, with the exit
+// status STATUS.
 // Prints each difference and exits 1 when there is one, 2 when it cannot judge.
 #include "tests/support/CaseCheck.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         outcome.status = std::stoi(argv[3]);
         outcome.errorText = casecheck::ReadFile(work / "stderr");
         outcome.log = casecheck::ReadFile(work / "log");
+        outcome.out = casecheck::ReadFile(work / "stdout");
         outcome.document = work / c.input.filename();
         outcome.registry = work / "registry.json";
         const auto problems = casecheck::Compare(c, outcome, casecheck::KeyCase::Folded);

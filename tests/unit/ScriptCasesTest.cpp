@@ -2,6 +2,7 @@
 // expected log and document. SYMPROPS_UPDATE=1 writes what the session gave
 // into the folder instead of comparing, for a new case to be read by eye.
 #include "host/Arguments.h"
+#include "host/Batch.h"
 #include "tests/support/CaseCheck.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ casecheck::Outcome RunCase(const casecheck::Case& c, const fs::path& work) {
 
     casecheck::Outcome outcome;
     outcome.document = work / c.input.filename();
-    fs::copy_file(c.input, outcome.document);
+    if (c.batch) fs::copy(c.input, outcome.document);
+    else fs::copy_file(c.input, outcome.document);
     outcome.registry = work / "registry.json";
     if (fs::exists(c.dir / "registry.json")) fs::copy_file(c.dir / "registry.json", outcome.registry);
 
@@ -48,9 +50,15 @@ casecheck::Outcome RunCase(const casecheck::Case& c, const fs::path& work) {
     int status = 0;
     auto options = host::ParseRunArguments(args, err, status);
     if (!options) throw std::runtime_error(err.str());
-    std::ostringstream log;
-    outcome.status = host::RunSession(*options, log, err);
+    std::ostringstream log, out;
+    if (c.batch)
+        outcome.status = host::RunBatch(*options, out, err);
+    else
+        outcome.status = host::RunWithLog(*options, out, err, [&](std::ostream&, host::SessionOutcome& session) {
+            return host::RunSession(*options, log, err, &session);
+        });
     outcome.log = log.str();
+    outcome.out = out.str();
     outcome.errorText = err.str();
     return outcome;
 }

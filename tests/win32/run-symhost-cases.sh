@@ -6,7 +6,7 @@
 # (tests/unit/ScriptCasesTest.cpp), judged by the same code: CASE_CHECK is
 # the native tests/support/case_check, which compares the exit status, the
 # expected error text, the log line by line, the document (or that it was
-# left alone) and the registry file.
+# left alone), the standard output and the registry file.
 #
 # Under Wine:
 # - the user locale of a process is fixed when it starts, from LC_ALL
@@ -93,8 +93,9 @@ for name in $names; do
 
     work="$work_root/$name"
     mkdir -p "$work"
-    input=$(ls "$dir" | grep '^document\.' | head -n 1)
-    cp "$dir/$input" "$work/$input"
+    # A folder documents/ is a batch over it.
+    if [ -d "$dir/documents" ]; then input=documents; else input=$(ls "$dir" | grep '^document\.' | head -n 1); fi
+    cp -R "$dir/$input" "$work/$input"
     [ -f "$dir/registry.json" ] && cp "$dir/registry.json" "$work/registry.json"
 
     set -- run "$(win "$work/$input")" --registry "$(win "$work/registry.json")" --log "$(win "$work/log")"
