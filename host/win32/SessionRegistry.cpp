@@ -141,21 +141,16 @@ std::wstring VendorPath(HKEY root) {
     return path;
 }
 
-}  // namespace
-
-void ImportRegistryFile(const std::string& path) {
+void RemoveVendorKeys() {
     for (const auto& root : kRoots) {
         const LSTATUS status = SHDeleteKeyW(root.key, kVendorKey);
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
             throw std::runtime_error(std::string("registry: ") + root.name + "\\Software\\Tessaly cannot be removed");
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(PathOf(path), ec)) return;
-    // The file registry's own reader checks the file and names the fault.
-    host::FileRegistry check(path);
-    const std::string text = base::ReadRegularFile(path, host::FileRegistry::kMaxFileBytes);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
-    const auto file = nlohmann::json::parse(text);
+}
+
+// Every key and value of a registry file's JSON, path naming it in messages.
+void WriteVendorKeys(const nlohmann::json& file, const std::string& path) {
     for (const auto& root : kRoots) {
         for (const auto& [name, keys] : file.items()) {
             if (_stricmp(name.c_str(), root.name) != 0) continue;
@@ -182,7 +177,8 @@ void ImportRegistryFile(const std::string& path) {
     }
 }
 
-void ExportRegistryFile(const std::string& path) {
+// The keys below Software\Tessaly of both roots, as a registry file holds them.
+nlohmann::ordered_json VendorKeys() {
     nlohmann::ordered_json file = nlohmann::ordered_json::object();
     for (const auto& root : kRoots) {
         const std::wstring vendor = VendorPath(root.key);
@@ -193,6 +189,31 @@ void ExportRegistryFile(const std::string& path) {
         if (keys.size() == 1 && keys.begin().value().empty() && keys.begin().key() == Narrow(vendor)) continue;
         if (!keys.empty()) file[root.name] = keys;
     }
+    return file;
+}
+
+}  // namespace
+
+void ImportRegistryFile(const std::string& path) {
+    RemoveVendorKeys();
+    std::error_code ec;
+    if (!std::filesystem::exists(PathOf(path), ec)) return;
+    // The file registry's own reader checks the file and names the fault.
+    host::FileRegistry check(path);
+    const std::string text = base::ReadRegularFile(path, host::FileRegistry::kMaxFileBytes);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    WriteVendorKeys(nlohmann::json::parse(text), path);
+}
+
+std::string SaveVendorKeys() { return VendorKeys().dump(); }
+
+void RestoreVendorKeys(const std::string& saved) {
+    RemoveVendorKeys();
+    WriteVendorKeys(nlohmann::json::parse(saved), "(the registry as it was)");
+}
+
+void ExportRegistryFile(const std::string& path) {
+    const nlohmann::ordered_json file = VendorKeys();
     std::error_code ec;
     if (file.empty() && !std::filesystem::exists(PathOf(path), ec)) return;
     try {

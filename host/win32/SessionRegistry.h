@@ -21,4 +21,9 @@ void ImportRegistryFile(const std::string& path);
 // that did not exist is made only when there is a key to write.
 void ExportRegistryFile(const std::string& path);
 
+// Software\Tessaly of both roots as it is now, and put back so (a dry run
+// with no registry file leaves the real registry as it found it).
+std::string SaveVendorKeys();
+void RestoreVendorKeys(const std::string& saved);
+
 }  // namespace host::win32

@@ -260,12 +260,14 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
 int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStream, std::ostream& err,
                       host::SessionOutcome* outcome) {
     host::DocumentData document;
+    std::optional<std::string> registryAsFound;  // a dry run on the real registry puts it back
     std::optional<SessionLock> lock;
     try {
         if (!options.document.empty() || !options.noDocument) document = host::LoadDocument(options.document);
         if (options.script) session::LoadScript(*options.script);  // a bad script stops before the session, as natively
         lock.emplace();
         if (options.registry) host::win32::ImportRegistryFile(*options.registry);
+        else if (options.dryRun) registryAsFound = host::win32::SaveVendorKeys();
         if (host::RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         err << host::OutOfMemory(options.document) << '\n';
@@ -303,6 +305,7 @@ int RunComSessionOnce(const host::SessionOptions& options, std::ostream& logStre
     try {
         // What the session wrote stays written, as in the file registry.
         if (options.registry && !options.dryRun) host::win32::ExportRegistryFile(*options.registry);
+        if (registryAsFound) host::win32::RestoreVendorKeys(*registryAsFound);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         status = 2;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <olectl.h>
+#include <shlwapi.h>
 
 #include <filesystem>
 #include <fstream>
@@ -570,6 +571,37 @@ TEST(SymhostSession, AFolderIsABatchOfSessionsInOneProcess) {
     EXPECT_EQ(ReadAll(folder / "out" / "a.sym"), alone);
     EXPECT_EQ(ReadAll(folder / "out" / "b.sym"), alone);
     EXPECT_EQ(ReadAll(library / "a.sym"), document) << "--out leaves the library as it was";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A dry run with no registry file leaves the real registry as it found it:
+// the position OK saves is taken back, as is the document's every byte.
+TEST(SymhostSession, ADryRunLeavesTheRealRegistryAndTheDocumentAsTheyWere) {
+    if (!std::filesystem::exists(OwnFolder() / L"symhost.exe")) GTEST_SKIP() << "symhost.exe is not beside the tests";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const auto folder = std::filesystem::path(temp) / ("symhost-dry-run-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::string document = R"({"attributes": [{"name": "Width", "type": 3, "value": 12}], "symbolDefinition": {}})";
+    std::ofstream(folder / "door.sym", std::ios::binary) << document;
+    std::ofstream(folder / "script", std::ios::binary) << "tab 2\nrow 1\nset txtValue 14\nclick cmdAttrModify\nclick cmdOK\n";
+    // An application key of its own: another session's import never makes it.
+    const wchar_t kApplication[] = L"Software\\Tessaly\\Applications\\DryRun.Check";
+    SHDeleteKeyW(HKEY_CURRENT_USER, kApplication);
+
+    EXPECT_EQ(RunSymhost(L"run \"" + (folder / "door.sym").wstring() + L"\" --dry-run --app-key DryRun.Check --script \"" +
+                             (folder / "script").wstring() + L"\"",
+                         folder / "out"),
+              0u);
+    const std::string printed = ReadAll(folder / "out");
+    EXPECT_NE(printed.find("door.sym: attributes/Width changed: 12 -> 14"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("changes; nothing written"), std::string::npos) << printed;
+    EXPECT_EQ(ReadAll(folder / "door.sym"), document);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kApplication, 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "the dialog's position stayed in the registry";
+    if (key) RegCloseKey(key);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
