@@ -97,6 +97,31 @@ TEST_F(Batch, RunsEveryDocumentOfAFolderAndRefusesTheMalformedOneAlone) {
     EXPECT_EQ(casecheck::ReadFile(library_ / "broken.sym"), kMalformed);
 }
 
+// A dry run writes no document and makes no --out folder; each log holds
+// the change events a lone dry run logs, each change is a line.
+TEST_F(Batch, ADryRunWritesNoDocumentAndLogsWhatEachWouldChange) {
+    const fs::path out = work_ / "out", logs = work_ / "logs";
+    const Result r = Run({library_.string(), "--script", script_, "--out", out.string(), "--log", logs.string(), "--dry-run"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(out));
+    const auto [document, log] = Alone({"--script", script_, "--dry-run"});
+    EXPECT_EQ(document, casecheck::ReadFile(kExamples / "Door.sym"));
+    std::size_t changes = 0;
+    for (std::size_t at = 0; (at = log.find("{\"event\":\"change\"", at)) != std::string::npos; ++at) ++changes;
+    ASSERT_GT(changes, 0u);
+    for (const char* name : {"a.sym", "b.sym", "c.sym"}) {
+        EXPECT_EQ(casecheck::ReadFile(logs / (std::string(name) + ".log")), log) << name;
+        EXPECT_EQ(casecheck::ReadFile(library_ / name), document) << name;
+        const std::string prefix = (library_ / name).string() + ": ";
+        EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
+                  static_cast<long>(changes))
+            << name;
+    }
+    EXPECT_EQ(r.lines.size(), 3 * changes + 2);  // and the refusal, and the tally before the count
+    EXPECT_EQ(r.count, host::DryRunCount(3 * changes, 3, 4));
+    EXPECT_EQ(casecheck::ReadFile(library_ / "broken.sym"), kMalformed);
+}
+
 TEST_F(Batch, WritesEachDocumentInPlaceWithoutOutAndCountsReportsAsRun) {
     const Result r = Run({(library_ / "a.sym").string(), (library_ / "sub").string(), "--script", script_,
                           "--fail-at", "40"});
