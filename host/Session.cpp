@@ -252,9 +252,6 @@ int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& e
     std::ostream discard(&nowhere);
     SessionOutcome outcome;
     int status = session(logFile ? logFile->Stream() : options.dryRun ? discard : out, outcome);
-    if (options.dryRun && status == 0)
-        out << DryRunLines(options.document, outcome.changes) << DryRunCount(outcome.changes.size(), 0, std::nullopt)
-            << '\n';
     if (logFile) {
         try {
             logFile->Commit();
@@ -262,12 +259,12 @@ int RunWithLog(const SessionOptions& options, std::ostream& out, std::ostream& e
             if (status == 0) err << e.what() << '\n';
             status = 2;
         }
-    } else if (status == 0 && !out.flush()) {
-        err << "standard output: the session log cannot be written\n";
-        status = 2;
     }
-    if (logFile && status == 0 && !out.flush()) {
-        err << "standard output cannot be written\n";
+    if (options.dryRun && status == 0)
+        out << DryRunLines(options.document, outcome.changes) << DryRunCount(outcome.changes.size(), 0, std::nullopt)
+            << '\n';
+    if (status == 0 && (options.dryRun || !logFile) && !out.flush()) {
+        err << "standard output: " << (options.dryRun ? "the changes" : "the session log") << " cannot be written\n";
         status = 2;
     }
     return status;
