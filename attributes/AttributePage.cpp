@@ -11,6 +11,7 @@
 #include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "base/ScopedFlag.h"
 #include "base/Text.h"
 #include "forms/UserInput.h"
 #include "resources/StringIds.h"
@@ -182,7 +183,7 @@ void AttributePage::cmdDelete_Click() {
 void AttributePage::lvwCustomProps_Click() { ChooseRow(procedure::Attributes_lvwCustomProps_Click); }
 
 void AttributePage::ChooseRow(const char* procedure) {
-    dialog.attributeListRunning = true;
+    const base::ScopedFlag choosing(choosingRow_);
     Guard(procedure, [&] {
         lvwCustomProps.SetMousePointer(forms::kPointerDefault);
         attrEditState = 2;
@@ -206,7 +207,6 @@ void AttributePage::ChooseRow(const char* procedure) {
         else if (valueText == boolTextTrue) optTrue.SetValue(true);
         else optFalse.SetValue(true);
     });
-    dialog.attributeListRunning = false;
 }
 
 void AttributePage::cboType_Click() {

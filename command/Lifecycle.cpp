@@ -6,6 +6,7 @@
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "base/ScopedFlag.h"
 #include "base/Text.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringIds.h"
@@ -182,7 +183,6 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         }
 
         ToggleButton(hostApplication, kCommandButtonIndex, true);
-        applyRunning = parameterClickRunning = parameterSelChangeRunning = attributeListRunning = false;
         sessionReady = true;
         cmdApply.SetEnabled(false);
     });
@@ -231,7 +231,7 @@ void DefineSymBehavior::cmdApply_Click() {
     const std::uint64_t before = ReportCount();
     const std::uint64_t keptBefore = keptReports;
     Guard(procedure::cmdApply_Click, [&] {
-        applyRunning = true;
+        const base::ScopedFlag applying(applyRunning);
         standardActions.CreateStandardActions();
         customActions.CreateCustomActions();
         general.WriteBack([&] { general.AddHelpContext(); });
@@ -248,7 +248,6 @@ void DefineSymBehavior::cmdApply_Click() {
             definition->SetAllowRotationByRelationships(behaviors.chkAllowRotationByRelationships.Value() == 1);
         });
         cmdApply.SetEnabled(false);
-        applyRunning = false;
     });
     lastApplyFailed = ReportCount() - before > keptReports - keptBefore;
     if (!lastApplyFailed) anApplyCompleted = true;

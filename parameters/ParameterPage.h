@@ -57,8 +57,13 @@ public:
     void cboSymParameter_Click();
     void cboSymParameter_LostFocus();
     void cmdRemoveParameter_Click();
+    // While the grid's click or selection change follows the current row,
+    // its own updates of the boxes are not the user's changes.
+    bool FollowingRow() const { return clickRunning_ || selChangeRunning_; }
 
 private:
+    bool clickRunning_ = false;
+    bool selChangeRunning_ = false;
     // What the session read and has not changed since, so that it is not
     // read again: each bound entry's name (with the entry it is the name
     // of); which stored entries have lost their target, by position, while
