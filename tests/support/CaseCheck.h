@@ -3,6 +3,10 @@
 // expectations expected.log, expected.sym (absent: the document is left as
 // it was) and expected-registry.json. The native case test and the Wine case
 // runner both judge a session's outcome here.
+//
+// The summary's count of host calls is judged only in a case about calls,
+// whose folder holds a file counts-host-calls (saying why); every other case
+// judges what the session did, and its expected.log has no count.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +19,7 @@ struct Case {
     std::filesystem::path dir;
     std::filesystem::path input;             // document.*
     std::vector<std::string> extraArguments; // the words of args
+    bool countsHostCalls = false;            // counts-host-calls is there
 };
 
 // Throws std::runtime_error when the folder has no document.
