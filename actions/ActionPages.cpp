@@ -111,6 +111,15 @@ StandardActionsPage::StandardActionsPage(const PageContext& context) : PageBase(
         hidden->SetVisible(false);
 }
 
+void StandardActionsPage::LoadTexts() {
+    fraProgrammaticIdentifiers.SetCaption(Res(IDS_PROGRAMMATIC_IDS));
+    lblOnDrop.SetCaption(Res(IDS_ON_DROP));
+    lblDoubleClick.SetCaption(Res(IDS_ON_DOUBLE_CLICK));
+    lblRightClick.SetCaption(Res(IDS_ON_RIGHT_CLICK));
+    lblOnModify.SetCaption(Res(IDS_ON_MODIFY));
+    lblOnPropertyChange.SetCaption(Res(IDS_ON_PROPERTY_CHANGE));
+}
+
 void StandardActionsPage::PopulateStandardActions() {
     propertyChangeUnread = doubleClickUnread = true;
     Guard(procedure::PopulateStandardActions, [&] {
@@ -184,6 +193,15 @@ CustomActionsPage::CustomActionsPage(const PageContext& context) : PageBase(cont
     cmdRemove.Click = [this] { cmdRemove_Click(); };
     mfgCustomActions.Click = [this] { CopySelectedRow(procedure::mfgCustomActions_Click); };
     mfgCustomActions.SelChange = [this] { CopySelectedRow(procedure::mfgCustomActions_SelChange); };
+}
+
+void CustomActionsPage::LoadTexts() {
+    InitializeGrid();
+    lblCustomActionName.SetCaption(Res(IDS_ACTION_NAME));
+    lblProgrammaticIdentifier.SetCaption(Res(IDS_ACTION_PROGID));
+    cmdAdd.SetCaption(Res(IDS_ACTION_ADD));
+    cmdModify.SetCaption(Res(IDS_MODIFY));
+    cmdRemove.SetCaption(Res(IDS_REMOVE));
 }
 
 void CustomActionsPage::InitializeGrid() {

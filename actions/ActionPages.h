@@ -25,6 +25,8 @@ public:
     forms::Label lblOnModify{form_, "lblOnModify", &fraProgrammaticIdentifiers};
     forms::TextBox txtOnModify{form_, "txtOnModify", &fraProgrammaticIdentifiers};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     void PopulateStandardActions();
     void CreateStandardActions();
 
@@ -48,6 +50,8 @@ public:
     forms::Button cmdRemove{form_, "cmdRemove", frame_};
     forms::Grid mfgCustomActions{form_, "mfgCustomActions", 2, 3, frame_};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     void InitializeGrid();
     void PopulateCustomActionsGrid();
     void CreateCustomActions();

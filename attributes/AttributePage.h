@@ -67,6 +67,11 @@ public:
     Variant UnchangedValue(const Variant& stored, const std::string& valueText) const;
 
     // The editor (AttributePage.cpp).
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The state every session starts from and ends with: no drag, no deletion pending.
+    void BeginSession();
+    void EndSession();
     void ChangeControlState();
     bool ValidateAttribute(const std::string& valueText, const std::string& typeName);
     int FindItemIndex(const std::string& name);

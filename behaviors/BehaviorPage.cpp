@@ -154,6 +154,32 @@ BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
     };
 }
 
+void BehaviorPage::LoadTexts() {
+    chkIsLabel.SetCaption(Res(IDS_IS_LABEL));
+    chkMirror.SetCaption(Res(IDS_MIRROR));
+    chkGlueToTarget.SetCaption(Res(IDS_GLUE_TO_TARGET));
+    chkAlignParallel.SetCaption(Res(IDS_ALIGN_PARALLEL));
+    chkAllowRotationByRelationships.SetCaption(Res(IDS_ALLOW_ROTATION));
+    chkLayerDisplay.SetCaption(Res(IDS_LAYER_DISPLAY));
+    chkGraphicsFitToText.SetCaption(Res(IDS_GRAPHICS_FIT_TO_TEXT));
+    chkScaleHandles.SetCaption(Res(IDS_SCALE_HANDLES));
+    chkMirrorHandles.SetCaption(Res(IDS_MIRROR_HANDLES));
+    chkRotateHandles.SetCaption(Res(IDS_ROTATE_HANDLES));
+    chkSplitOnDrop.SetCaption(Res(IDS_SPLIT_ON_DROP));
+    chkLeader.SetCaption(Res(IDS_LEADER));
+    lblDropAs.SetCaption(Res(IDS_DROP_AS));
+    lblStepRotation.SetCaption(Res(IDS_STEP_ROTATION));
+    fraDoubleClickLabelPosition.SetCaption(Res(IDS_LABEL_POSITION));
+    optTop.SetCaption(Res(IDS_POSITION_TOP));
+    optCenter.SetCaption(Res(IDS_POSITION_CENTER));
+    optBottom.SetCaption(Res(IDS_POSITION_BOTTOM));
+    cboOutput.Clear();
+    for (int id : {IDS_OUTPUT_SYMBOL, IDS_OUTPUT_GROUP, IDS_OUTPUT_SEPARATE}) cboOutput.AddItem(Res(id));
+    cboOutput.SetListIndex(0);
+}
+
+void BehaviorPage::BeginSession() { optBottom.SetValue(true); }
+
 void BehaviorPage::chkIsLabel_Click() {
     Guard(procedure::chkIsLabel_Click, [&] {
         dialog.EnableApplyButton();

@@ -24,6 +24,10 @@ public:
     // The files last chosen with the Browse buttons.
     std::string smallBitmapPath, largeBitmapPath;
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The state every session starts from: the bitmap controls disabled.
+    void BeginSession();
     void EnableDisableIconBitmapControls(bool enabled);
     void ApplyIconProperties();
 
@@ -44,6 +48,8 @@ public:
     forms::TextBox txtDescription{form_, "txtDescription", frame_};
     forms::CheckBox chkLinear{form_, "chkLinear", frame_};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     void ReadHelpContext();
     void AddHelpContext();
 };

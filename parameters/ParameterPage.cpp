@@ -134,6 +134,14 @@ const Ref<DimensionOrVariable>& ParameterPage::RowObject(int row) const {
 
 // ------------------------------------------------------------ start-up
 
+void ParameterPage::LoadTexts() {
+    lblParamName.SetCaption(Res(IDS_PARAM_NAME_LABEL));
+    lblSymParam.SetCaption(Res(IDS_PARAM_SYMBOL_LABEL));
+    cmdRemoveParameter.SetCaption(Res(IDS_PARAM_REMOVE));
+    cboSymParameter.Clear();
+    for (int id = IDS_PARAM_FIRST; id <= IDS_PARAM_LAST; ++id) cboSymParameter.AddItem(Res(id));
+}
+
 void ParameterPage::InitializeParametersGrid() {
     Guard(procedure::InitializeParametersGrid, [&] {
         mfgSymParameters.SetColWidth(0, kFixedColWidth);
@@ -375,6 +383,11 @@ void ParameterPage::ApplySymbolParameters() {
 }
 
 // ------------------------------------------------------------- clean-up
+
+void ParameterPage::EndSession() {
+    UnInitializeDimsAndvars();
+    UnInitializeSymDefParams();
+}
 
 void ParameterPage::UnInitializeDimsAndvars() {
     Guard(procedure::UnInitializeDimsAndvars, [&] {

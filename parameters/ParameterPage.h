@@ -33,6 +33,8 @@ public:
     std::vector<Ref<SymbolParameter>> symDefParams;
     std::int32_t selectedParamRow = 0;
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     // Start-up, in this order.
     void InitializeParametersGrid();
     void InitializeArraySize();
@@ -41,7 +43,8 @@ public:
     void PopulateGrid();
     // Apply: the bindings of column 4 back to the document.
     void ApplySymbolParameters();
-    // The end of the command run.
+    // The end of the command run: both of these.
+    void EndSession();
     void UnInitializeDimsAndvars();
     void UnInitializeSymDefParams();
     // The purge of the first change: every stored parameter whose target
