@@ -27,6 +27,10 @@ public:
 
     // Its captions, texts and lists, from the resource library.
     void LoadTexts();
+    // The behaviour attributes its boxes show: the reading hands each one
+    // over (true when it is the page's), the write adds those with a text.
+    bool ReadBehaviorAttribute(const std::string& name, const Variant& value);
+    void WriteBehaviorAttributes(const BehaviorAdd& add) const;
     void PopulateStandardActions();
     void CreateStandardActions();
 

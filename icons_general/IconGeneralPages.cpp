@@ -202,6 +202,20 @@ void GeneralPage::LoadTexts() {
     chkLinear.SetCaption(Res(IDS_LINEAR));
 }
 
+namespace {
+constexpr char kDescriptionAttribute[] = "_Description";
+}
+
+bool GeneralPage::ReadBehaviorAttribute(const std::string& name, const Variant& value) {
+    if (name != kDescriptionAttribute) return false;
+    txtDescription.SetText(ToText(value));
+    return true;
+}
+
+void GeneralPage::WriteBehaviorAttributes(const BehaviorAdd& add) const {
+    if (!txtDescription.Text().empty()) add(kDescriptionAttribute, Variant::Str(txtDescription.Text()));
+}
+
 void GeneralPage::ReadHelpContext() {
     Guard(procedure::ReadHelpContext, [&] {
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();

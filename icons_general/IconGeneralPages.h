@@ -50,6 +50,10 @@ public:
 
     // Its captions, texts and lists, from the resource library.
     void LoadTexts();
+    // The behaviour attribute its description box shows: the reading hands each one
+    // over (true when it is the page's), the write adds it when it has a text.
+    bool ReadBehaviorAttribute(const std::string& name, const Variant& value);
+    void WriteBehaviorAttributes(const BehaviorAdd& add) const;
     void ReadHelpContext();
     void AddHelpContext();
 };
