@@ -1,8 +1,9 @@
 // The standard actions tab and the custom actions tab.
 //
 // The standard actions are the symbol definition's double-click (kind 3) and
-// property-change (kind 2) components; the behaviour reading fills their
-// boxes from the attribute set first, and the definition's own values win.
+// property-change (kind 2) components; the page fills their boxes from the
+// behaviour attributes the behaviour reading hands it first, and the
+// definition's own values win.
 // The custom actions grid is a working copy of the definition's list, which
 // every Apply empties and rebuilds from the grid's complete rows.
 #include "actions/ActionPages.h"
@@ -111,6 +112,48 @@ StandardActionsPage::StandardActionsPage(const PageContext& context) : PageBase(
         hidden->SetVisible(false);
 }
 
+void StandardActionsPage::LoadTexts() {
+    fraProgrammaticIdentifiers.SetCaption(Res(IDS_PROGRAMMATIC_IDS));
+    lblOnDrop.SetCaption(Res(IDS_ON_DROP));
+    lblDoubleClick.SetCaption(Res(IDS_ON_DOUBLE_CLICK));
+    lblRightClick.SetCaption(Res(IDS_ON_RIGHT_CLICK));
+    lblOnModify.SetCaption(Res(IDS_ON_MODIFY));
+    lblOnPropertyChange.SetCaption(Res(IDS_ON_PROPERTY_CHANGE));
+}
+
+namespace {
+
+// Each box with the behaviour attribute it shows, in the order they are written.
+struct CommandBox {
+    const char* name;
+    forms::TextBox StandardActionsPage::*box;
+};
+constexpr CommandBox kCommandBoxes[] = {
+    {"_PostDropCommand", &StandardActionsPage::txtOnDrop},
+    {"_DoubleClickCommand", &StandardActionsPage::txtOnDoubleClick},
+    {"_RightClickCommand", &StandardActionsPage::txtOnRightClick},
+    {"_SelectModifyCommand", &StandardActionsPage::txtOnModify},
+    {"_PropertyChangeCommand", &StandardActionsPage::txtOnProperties},
+};
+
+}  // namespace
+
+bool StandardActionsPage::ReadBehaviorAttribute(const std::string& name, const Variant& value) {
+    for (const CommandBox& c : kCommandBoxes) {
+        if (name != c.name) continue;
+        (this->*c.box).SetText(ToText(value));
+        return true;
+    }
+    return false;
+}
+
+void StandardActionsPage::WriteBehaviorAttributes(const BehaviorAdd& add) const {
+    for (const CommandBox& c : kCommandBoxes) {
+        const std::string& text = (this->*c.box).Text();
+        if (!text.empty()) add(c.name, Variant::Str(text));
+    }
+}
+
 void StandardActionsPage::PopulateStandardActions() {
     propertyChangeUnread = doubleClickUnread = true;
     Guard(procedure::PopulateStandardActions, [&] {
@@ -184,6 +227,15 @@ CustomActionsPage::CustomActionsPage(const PageContext& context) : PageBase(cont
     cmdRemove.Click = [this] { cmdRemove_Click(); };
     mfgCustomActions.Click = [this] { CopySelectedRow(procedure::mfgCustomActions_Click); };
     mfgCustomActions.SelChange = [this] { CopySelectedRow(procedure::mfgCustomActions_SelChange); };
+}
+
+void CustomActionsPage::LoadTexts() {
+    InitializeGrid();
+    lblCustomActionName.SetCaption(Res(IDS_ACTION_NAME));
+    lblProgrammaticIdentifier.SetCaption(Res(IDS_ACTION_PROGID));
+    cmdAdd.SetCaption(Res(IDS_ACTION_ADD));
+    cmdModify.SetCaption(Res(IDS_MODIFY));
+    cmdRemove.SetCaption(Res(IDS_REMOVE));
 }
 
 void CustomActionsPage::InitializeGrid() {

@@ -25,6 +25,12 @@ public:
     forms::Label lblOnModify{form_, "lblOnModify", &fraProgrammaticIdentifiers};
     forms::TextBox txtOnModify{form_, "txtOnModify", &fraProgrammaticIdentifiers};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The behaviour attributes its boxes show: the reading hands each one
+    // over (true when it is the page's), the write adds those with a text.
+    bool ReadBehaviorAttribute(const std::string& name, const Variant& value);
+    void WriteBehaviorAttributes(const BehaviorAdd& add) const;
     void PopulateStandardActions();
     void CreateStandardActions();
 
@@ -48,6 +54,8 @@ public:
     forms::Button cmdRemove{form_, "cmdRemove", frame_};
     forms::Grid mfgCustomActions{form_, "mfgCustomActions", 2, 3, frame_};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     void InitializeGrid();
     void PopulateCustomActionsGrid();
     void CreateCustomActions();

@@ -8,6 +8,7 @@
 // a page or the tab strip shows the no-drop pointer while a row is held.
 #include "attributes/AttributePage.h"
 
+#include "base/ScopedFlag.h"
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 #include "command/ProcedureNames.h"
@@ -147,7 +148,7 @@ void AttributePage::CancelDrag() {
 // A press on a row starts the drag at once: a plain click is a drag
 // dropped on its own row.
 void AttributePage::lvwCustomProps_MouseDown(const forms::MouseArgs& args) {
-    dialog.attributeListRunning = true;
+    const base::ScopedFlag choosing(choosingRow_);
     Guard(procedure::Attributes_lvwCustomProps_MouseDown, [&] {
         if (lvwCustomProps.CurrentRow() != 0) lvwCustomProps.Unselect();
         dragItem = lvwCustomProps.Geometry().HitTest(args.x, args.y);
@@ -155,11 +156,9 @@ void AttributePage::lvwCustomProps_MouseDown(const forms::MouseArgs& args) {
             lvwCustomProps.SelectRow(dragItem);
             // The fields show the row the press highlights, whatever the drag then does.
             ChooseRow(procedure::Attributes_lvwCustomProps_MouseDown);
-            dialog.attributeListRunning = true;
             lvwCustomProps.SetMousePointer(forms::kPointerCustom);
         }
     });
-    dialog.attributeListRunning = false;
 }
 
 void AttributePage::lvwCustomProps_MouseMove(const forms::MouseArgs& args) {
@@ -186,7 +185,7 @@ void AttributePage::lvwCustomProps_MouseMove(const forms::MouseArgs& args) {
 }
 
 void AttributePage::lvwCustomProps_MouseUp(const forms::MouseArgs& args) {
-    dialog.attributeListRunning = true;
+    const base::ScopedFlag choosing(choosingRow_);
     Guard(procedure::Attributes_lvwCustomProps_MouseUp, [&] {
         if (!dragItem) return;
         forms::ListGeometry& geometry = lvwCustomProps.Geometry();
@@ -205,7 +204,6 @@ void AttributePage::lvwCustomProps_MouseUp(const forms::MouseArgs& args) {
         MoveRow(dragItem, target);
         EndDrop();
     });
-    dialog.attributeListRunning = false;
 }
 
 void AttributePage::lvwCustomProps_KeyDown(int keyCode, int shift) {

@@ -11,8 +11,10 @@
 #include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "base/ScopedFlag.h"
 #include "base/Text.h"
 #include "forms/UserInput.h"
+#include "resources/ResourceIds.h"
 #include "resources/StringIds.h"
 #include "services/Resources.h"
 
@@ -92,6 +94,45 @@ AttributePage::AttributePage(const PageContext& context) : PageBase(context) {
     };
     lvwCustomProps.KeyDown = [this](int keyCode, int shift) { lvwCustomProps_KeyDown(keyCode, shift); };
     WireDragSurfaces();
+}
+
+void AttributePage::LoadTexts() {
+    lblName.SetCaption(Res(IDS_ACTION_NAME));
+    lblType.SetCaption(Res(IDS_ATTR_TYPE));
+    lblValue.SetCaption(Res(IDS_ATTR_VALUE));
+    lblDragProp.SetCaption(Res(IDS_ATTR_DRAG_HINT));
+    cmdAttrAdd.SetCaption(Res(IDS_ATTR_ADD));
+    cmdAttrModify.SetCaption(Res(IDS_MODIFY));
+    cmdDelete.SetCaption(Res(IDS_REMOVE));
+    optTrue.SetCaption(Res(IDS_OPT_TRUE));
+    optFalse.SetCaption(Res(IDS_OPT_FALSE));
+    colHeaderName = Res(IDS_COL_NAME);
+    colHeaderValue = Res(IDS_COL_VALUE);
+    colHeaderType = Res(IDS_COL_TYPE);
+    typeNameBoolean = Res(IDS_TYPE_BOOLEAN);
+    typeNameText = Res(IDS_TYPE_TEXT);
+    typeNameDate = Res(IDS_TYPE_DATE);
+    typeNameNumber = Res(IDS_TYPE_NUMBER);
+    boolTextTrue = Res(IDS_BOOL_TRUE);
+    boolTextFalse = Res(IDS_BOOL_FALSE);
+    typeNameCurrency = Res(IDS_TYPE_CURRENCY);
+
+    lvwCustomProps.columns.clear();
+    const int third = lvwCustomProps.Width() / 3;
+    lvwCustomProps.AddColumn(Res(IDS_COL_NAME), third);
+    lvwCustomProps.AddColumn(Res(IDS_COL_VALUE), third);
+    lvwCustomProps.AddColumn(Res(IDS_COL_TYPE), third);
+    lvwCustomProps.SetMouseIcon(IDC_DROP_TARGET);
+
+    for (int id : {IDS_TYPE_TEXT, IDS_TYPE_DATE, IDS_TYPE_NUMBER, IDS_TYPE_BOOLEAN, IDS_TYPE_CURRENCY}) cboType.AddItem(Res(id));
+}
+
+void AttributePage::BeginSession() { ChangeControlState(); }
+
+void AttributePage::EndSession() {
+    dragItem = 0;
+    lastDragOverItem = 0;
+    pendingDeletions.reset();
 }
 
 void AttributePage::ChangeControlState() {
@@ -182,7 +223,7 @@ void AttributePage::cmdDelete_Click() {
 void AttributePage::lvwCustomProps_Click() { ChooseRow(procedure::Attributes_lvwCustomProps_Click); }
 
 void AttributePage::ChooseRow(const char* procedure) {
-    dialog.attributeListRunning = true;
+    const base::ScopedFlag choosing(choosingRow_);
     Guard(procedure, [&] {
         lvwCustomProps.SetMousePointer(forms::kPointerDefault);
         attrEditState = 2;
@@ -206,7 +247,6 @@ void AttributePage::ChooseRow(const char* procedure) {
         else if (valueText == boolTextTrue) optTrue.SetValue(true);
         else optFalse.SetValue(true);
     });
-    dialog.attributeListRunning = false;
 }
 
 void AttributePage::cboType_Click() {

@@ -67,6 +67,11 @@ public:
     Variant UnchangedValue(const Variant& stored, const std::string& valueText) const;
 
     // The editor (AttributePage.cpp).
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The state every session starts from and ends with: no drag, no deletion pending.
+    void BeginSession();
+    void EndSession();
     void ChangeControlState();
     bool ValidateAttribute(const std::string& valueText, const std::string& typeName);
     int FindItemIndex(const std::string& name);
@@ -82,8 +87,12 @@ public:
     void lvwCustomProps_MouseMove(const forms::MouseArgs& args);
     void lvwCustomProps_MouseUp(const forms::MouseArgs& args);
     void lvwCustomProps_KeyDown(int keyCode, int shift);
+    // While a row is chosen or pressed, the page's own updates of the
+    // fields are not the user's changes.
+    bool ChoosingRow() const { return choosingRow_; }
 
 private:
+    bool choosingRow_ = false;
     // The value each row was read with, by the row's tag (from 1): the tag
     // moves with the row, and the editor clears it when it changes the row.
     // Texts need none, their text being the value.

@@ -154,6 +154,32 @@ BehaviorPage::BehaviorPage(const PageContext& context) : PageBase(context) {
     };
 }
 
+void BehaviorPage::LoadTexts() {
+    chkIsLabel.SetCaption(Res(IDS_IS_LABEL));
+    chkMirror.SetCaption(Res(IDS_MIRROR));
+    chkGlueToTarget.SetCaption(Res(IDS_GLUE_TO_TARGET));
+    chkAlignParallel.SetCaption(Res(IDS_ALIGN_PARALLEL));
+    chkAllowRotationByRelationships.SetCaption(Res(IDS_ALLOW_ROTATION));
+    chkLayerDisplay.SetCaption(Res(IDS_LAYER_DISPLAY));
+    chkGraphicsFitToText.SetCaption(Res(IDS_GRAPHICS_FIT_TO_TEXT));
+    chkScaleHandles.SetCaption(Res(IDS_SCALE_HANDLES));
+    chkMirrorHandles.SetCaption(Res(IDS_MIRROR_HANDLES));
+    chkRotateHandles.SetCaption(Res(IDS_ROTATE_HANDLES));
+    chkSplitOnDrop.SetCaption(Res(IDS_SPLIT_ON_DROP));
+    chkLeader.SetCaption(Res(IDS_LEADER));
+    lblDropAs.SetCaption(Res(IDS_DROP_AS));
+    lblStepRotation.SetCaption(Res(IDS_STEP_ROTATION));
+    fraDoubleClickLabelPosition.SetCaption(Res(IDS_LABEL_POSITION));
+    optTop.SetCaption(Res(IDS_POSITION_TOP));
+    optCenter.SetCaption(Res(IDS_POSITION_CENTER));
+    optBottom.SetCaption(Res(IDS_POSITION_BOTTOM));
+    cboOutput.Clear();
+    for (int id : {IDS_OUTPUT_SYMBOL, IDS_OUTPUT_GROUP, IDS_OUTPUT_SEPARATE}) cboOutput.AddItem(Res(id));
+    cboOutput.SetListIndex(0);
+}
+
+void BehaviorPage::BeginSession() { optBottom.SetValue(true); }
+
 void BehaviorPage::chkIsLabel_Click() {
     Guard(procedure::chkIsLabel_Click, [&] {
         dialog.EnableApplyButton();
@@ -214,15 +240,6 @@ void BehaviorPage::ReadSymbolBehaviors() {
             {"_ScaleHandles", &chkScaleHandles},     {"_MirrorHandles", &chkMirrorHandles},
             {"_RotateHandles", &chkRotateHandles},   {"_SplitElementOnDrop", &chkSplitOnDrop},
         };
-        struct TextAttribute {
-            std::string_view name;
-            forms::TextBox* box;
-        };
-        const TextAttribute texts[] = {
-            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
-            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
-            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}, {"_Description", &dialog.general.txtDescription},
-        };
 
         bool canMirrorPresent = false;
         shownAngle_.clear();
@@ -245,11 +262,9 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     }
                     return;
                 }
-                for (const auto& t : texts) {
-                    if (t.name != name) continue;
-                    t.box->SetText(ToText(value));
-                    return;
-                }
+                // The boxes of the standard actions and general pages are theirs to fill.
+                if (dialog.standardActions.ReadBehaviorAttribute(name, value)) return;
+                if (dialog.general.ReadBehaviorAttribute(name, value)) return;
                 if (name == "_Output") {
                     const double v = ToDouble(value);
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
@@ -288,7 +303,7 @@ void BehaviorPage::SetSymbolBehaviors() {
         StoreNames& names = dialog.storeNames;
         RemoveBehaviorAttributes(store, names);
 
-        const auto add = [&](const char* name, const Variant& value) { names.Add(store, name, value); };
+        const BehaviorAdd add = [&](const char* name, const Variant& value) { names.Add(store, name, value); };
         if (chkAlignParallel.Value() == 1) add("_AlignParallel", Variant::Bool(true));
         if (chkMirror.Value() == 0) add("_CanMirror", Variant::Bool(false));
         if (cboOutput.ListIndex() != 0)
@@ -304,16 +319,11 @@ void BehaviorPage::SetSymbolBehaviors() {
             if (chkLeader.Value() == 1) add("_Leaderline", Variant::Bool(true));
             if (chkGraphicsFitToText.Value() == 1) add("_GraphicsFitToText", Variant::Bool(true));
         }
-        const std::pair<const char*, forms::TextBox*> commands[] = {
-            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
-            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
-            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}};
-        for (const auto& [name, box] : commands)
-            if (!box->Text().empty()) add(name, Variant::Str(box->Text()));
+        dialog.standardActions.WriteBehaviorAttributes(add);
         if (chkMirrorHandles.Value() == 0) add("_MirrorHandles", Variant::Bool(false));
         if (chkRotateHandles.Value() == 0) add("_RotateHandles", Variant::Bool(false));
         if (chkScaleHandles.Value() == 0) add("_ScaleHandles", Variant::Bool(false));
-        if (!dialog.general.txtDescription.Text().empty()) add("_Description", Variant::Str(dialog.general.txtDescription.Text()));
+        dialog.general.WriteBehaviorAttributes(add);
         if (!optBottom.Value() && chkIsLabel.Value() == 0) {
             if (optTop.Value()) add("_DoubleClickLabelPosition", Variant::I4(0));
             else if (optCenter.Value()) add("_DoubleClickLabelPosition", Variant::I4(1));

@@ -33,6 +33,11 @@ public:
     forms::OptionButton optCenter{form_, "optCenter", &fraDoubleClickLabelPosition};
     forms::OptionButton optBottom{form_, "optBottom", &fraDoubleClickLabelPosition};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The state every session starts from.
+    void BeginSession();
+
     void ReadSymbolBehaviors();
     void SetSymbolBehaviors();
     void ReadHonorLayerDisplay();

@@ -3,9 +3,17 @@
 // indented save of the same file; the growth of the command's own time over
 // a run of sizes (the complexity estimate); and a batch of 10 000 small
 // symbols on every core against one after another. Prints one table.
+// Guards the host calls of an Apply of the unchanged parameters grid: it
+// fails when they are not the three that reach the collection.
 #include "bench/Documents.h"
+#include "command/DefSymbolBehavior.h"
 #include "host/Arguments.h"
 #include "host/Batch.h"
+#include "host/Document.h"
+#include "host/FileRegistry.h"
+#include "host/StandIn.h"
+#include "platform/portable/PeModules.h"
+#include "platform/portable/PortableLocale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -247,6 +255,51 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The host calls of Applies of the parameters grid on the document of that
+// size: two of the grid unchanged since start-up, then one of the grid
+// unchanged since an Apply that wrote an edit. Every bound name is known from
+// the reading or the write, so each reaches the document, the definition and
+// the collection, and reads nothing more.
+constexpr long kUnchangedParametersApplyCalls = 3;
+
+std::vector<long> UnchangedParametersApplyCalls(const bench::DocumentSize& size) {
+    host::FileRegistry registry;
+    platform::portable::PeModules modules;
+    platform::portable::PortableLocale locale{1033};
+    platform::Current() = {&registry, &modules, &locale, nullptr, nullptr};
+    std::ostringstream logText;
+    session::SessionLog log(&logText);
+    host::CallCounter counter;
+    host::DocumentData data = host::ParseDocument(bench::MakeDocument(size).dump(), "parameters.sym");
+    data.fileName = "parameters.sym";
+    std::vector<long> calls;
+    {
+        host::StandIn standIn(std::move(data), counter, log, host::StandInOptions{});
+        command::SetHostFamily(&standIn);
+        auto instance = std::make_unique<command::DefSymbolBehavior>();
+        command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
+        instance->Command_Initialize(basic);
+        auto* raise = static_cast<host::StandInBasicCommand*>(basic.get());
+        raise->RaiseInitialize();
+        command::ParameterPage& page = instance->Dialog()->parameters;
+        const auto apply = [&] {
+            const long before = counter.Count();
+            page.ApplySymbolParameters();
+            calls.push_back(counter.Count() - before);
+        };
+        apply();
+        apply();
+        page.mfgSymParameters.SetTextMatrix(1, 4, "Renamed");
+        page.ApplySymbolParameters();
+        apply();
+        raise->RaiseTerminate();
+        instance.reset();
+        command::SetHostFamily(nullptr);
+    }
+    platform::Current() = {};
+    return calls;
+}
+
 std::string Milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, seconds < 0.01 ? "%.3f ms" : "%.1f ms", seconds * 1e3);
@@ -256,6 +309,18 @@ std::string Milliseconds(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The count is exact and cheap: checked first, before the timings.
+    for (const auto& size : {bench::kSmall, bench::kLarge}) {
+        const std::vector<long> calls = UnchangedParametersApplyCalls(size);
+        std::printf("Applies of the unchanged parameters grid (%s document): %ld, %ld and after an edit %ld host calls\n",
+                    size.name, calls[0], calls[1], calls[2]);
+        for (long n : calls)
+            if (n != kUnchangedParametersApplyCalls) {
+                std::fprintf(stderr, "an Apply of the unchanged parameters grid made %ld host calls, not %ld\n", n,
+                             kUnchangedParametersApplyCalls);
+                return 1;
+            }
+    }
     work = fs::temp_directory_path() / ("symprops-bench-" + std::to_string(::getpid()));
     const fs::path symprops = fs::read_symlink("/proc/self/exe").parent_path() / "symprops";
     PeakMeter peaks(symprops, work / "bench.script", work / "peak.out.sym");

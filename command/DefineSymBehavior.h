@@ -55,10 +55,7 @@ public:
     std::int16_t currentTabIndex = 0;
     bool sessionReady = false;
     bool attributesTabPending = false;
-    bool applyRunning = false;
-    bool parameterClickRunning = false;
-    bool parameterSelChangeRunning = false;
-    bool attributeListRunning = false;
+    bool applyRunning = false;  // while Apply runs, its own updates of the controls are not changes
     bool parametersPurged = false;
     std::string helpFilePath;
     bool symbolRead = false;       // start-up went through the reading of the symbol

@@ -119,7 +119,7 @@ void DefineSymBehavior::Form_KeyUp(int keyCode, int shift) {
 
 void DefineSymBehavior::EnableApplyButton() {
     Guard(procedure::EnableApplyButton, [&] {
-        if (applyRunning || parameterClickRunning || parameterSelChangeRunning || attributeListRunning) return;
+        if (applyRunning || parameters.FollowingRow() || attributes.ChoosingRow()) return;
         cmdApply.SetEnabled(true);
         if (parametersPurged || !sessionReady) return;
         // Parameters whose dimension or variable is gone are removed at once,

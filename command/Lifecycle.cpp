@@ -6,8 +6,8 @@
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "base/ScopedFlag.h"
 #include "base/Text.h"
-#include "resources/ResourceIds.h"
 #include "resources/StringIds.h"
 #include "services/Registry.h"
 #include "services/Resources.h"
@@ -88,36 +88,10 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         hostApplication = basic->Application();
 
         services::LoadResourceLibrary(kStartup);
-        attributes.ChangeControlState();
-
-        attributes.colHeaderName = Res(IDS_COL_NAME);
-        attributes.colHeaderValue = Res(IDS_COL_VALUE);
-        attributes.colHeaderType = Res(IDS_COL_TYPE);
-        attributes.typeNameBoolean = Res(IDS_TYPE_BOOLEAN);
-        attributes.typeNameText = Res(IDS_TYPE_TEXT);
-        attributes.typeNameDate = Res(IDS_TYPE_DATE);
-        attributes.typeNameNumber = Res(IDS_TYPE_NUMBER);
-        attributes.boolTextTrue = Res(IDS_BOOL_TRUE);
-        attributes.boolTextFalse = Res(IDS_BOOL_FALSE);
-        attributes.typeNameCurrency = Res(IDS_TYPE_CURRENCY);
-
-        attributes.lvwCustomProps.columns.clear();
-        const int third = attributes.lvwCustomProps.Width() / 3;
-        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_NAME), third);
-        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_VALUE), third);
-        attributes.lvwCustomProps.AddColumn(Res(IDS_COL_TYPE), third);
-        attributes.lvwCustomProps.SetMouseIcon(IDC_DROP_TARGET);
-
-        for (int id : {IDS_TYPE_TEXT, IDS_TYPE_DATE, IDS_TYPE_NUMBER, IDS_TYPE_BOOLEAN, IDS_TYPE_CURRENCY}) attributes.cboType.AddItem(Res(id));
-        customActions.InitializeGrid();
+        // Each page loads its own texts and begins its own state.
         InitializeControlCaptions();
-
-        behaviors.cboOutput.Clear();
-        for (int id : {IDS_OUTPUT_SYMBOL, IDS_OUTPUT_GROUP, IDS_OUTPUT_SEPARATE}) behaviors.cboOutput.AddItem(Res(id));
-        behaviors.cboOutput.SetListIndex(0);
-        parameters.cboSymParameter.Clear();
-        for (int id = IDS_PARAM_FIRST; id <= IDS_PARAM_LAST; ++id) parameters.cboSymParameter.AddItem(Res(id));
-        behaviors.optBottom.SetValue(true);
+        attributes.BeginSession();
+        behaviors.BeginSession();
 
         bool symbolDocument = false;
         Ref<HostDocument> document = hostApplication->ActiveDocument();
@@ -138,7 +112,7 @@ void DefineSymBehavior::tlCommand1_Initialize() {
             } else {
                 services::CenterForm(hostApplication->MainWindowHandle(), *this);
             }
-            icons.EnableDisableIconBitmapControls(false);
+            icons.BeginSession();
             // Each page reads what it shows; a read that made a report keeps
             // that page from writing back (PageBase::Read). A start-up cut
             // short before the end of the reading leaves symbolRead false.
@@ -182,7 +156,6 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         }
 
         ToggleButton(hostApplication, kCommandButtonIndex, true);
-        applyRunning = parameterClickRunning = parameterSelChangeRunning = attributeListRunning = false;
         sessionReady = true;
         cmdApply.SetEnabled(false);
     });
@@ -203,15 +176,12 @@ void DefineSymBehavior::tlCommand1_Deactivate() {
 void DefineSymBehavior::tlCommand1_Terminate() {
     const bool completed = Guard(procedure::tlCommand1_Terminate, [&] {
         ToggleButton(hostApplication, kCommandButtonIndex, false);
-        parameters.UnInitializeDimsAndvars();
-        parameters.UnInitializeSymDefParams();
+        parameters.EndSession();
         if (highlightSet) {
             highlightSet->Clear();
             highlightSet.reset();
         }
-        attributes.dragItem = 0;
-        attributes.lastDragOverItem = 0;
-        attributes.pendingDeletions.reset();
+        attributes.EndSession();
         symbolAttributes.reset();
         storeNames.Forget();
         hostApplication.reset();
@@ -231,7 +201,7 @@ void DefineSymBehavior::cmdApply_Click() {
     const std::uint64_t before = ReportCount();
     const std::uint64_t keptBefore = keptReports;
     Guard(procedure::cmdApply_Click, [&] {
-        applyRunning = true;
+        const base::ScopedFlag applying(applyRunning);
         standardActions.CreateStandardActions();
         customActions.CreateCustomActions();
         general.WriteBack([&] { general.AddHelpContext(); });
@@ -248,7 +218,6 @@ void DefineSymBehavior::cmdApply_Click() {
             definition->SetAllowRotationByRelationships(behaviors.chkAllowRotationByRelationships.Value() == 1);
         });
         cmdApply.SetEnabled(false);
-        applyRunning = false;
     });
     lastApplyFailed = ReportCount() - before > keptReports - keptBefore;
     if (!lastApplyFailed) anApplyCompleted = true;

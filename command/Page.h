@@ -4,11 +4,18 @@
 #pragma once
 
 #include "command/ErrorReporting.h"
+#include "command/Variant.h"
 #include "forms/Form.h"
+
+#include <functional>
 
 namespace command {
 
 class DefineSymBehavior;
+
+// Adds one behaviour attribute to the store: the behaviours page writes them,
+// in its order, and a page whose boxes some of them fill adds those itself.
+using BehaviorAdd = std::function<void(const char* name, const Variant& value)>;
 
 struct PageContext {
     DefineSymBehavior& dialog;

@@ -11,12 +11,16 @@
 #include "command/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
+#include "resources/StringIds.h"
+#include "services/Resources.h"
 
 #include <locale>
 #include <sstream>
 #include <string>
 
 namespace command {
+
+using services::Res;
 
 namespace {
 
@@ -92,6 +96,18 @@ IconPage::IconPage(const PageContext& context) : PageBase(context) {
     MarkChangeOn(txtLargeBitmap, procedure::txtLargeBitmap_Change);
     SelectAllOnFocus(txtLargeBitmap, procedure::txtLargeBitmap_GotFocus);
 }
+
+void IconPage::LoadTexts() {
+    optAutomaticIconGeneration.SetCaption(Res(IDS_ICON_AUTOMATIC));
+    optIconFromSheet.SetCaption(Res(IDS_ICON_FROM_SHEET));
+    optUseBitmap.SetCaption(Res(IDS_ICON_USE_BITMAP));
+    lblSmall.SetCaption(Res(IDS_ICON_SMALL));
+    lblLarge.SetCaption(Res(IDS_ICON_LARGE));
+    cmdBitmapBrowse.SetCaption(Res(IDS_ICON_BROWSE_SMALL));
+    cmdLargeBitmapBrowse.SetCaption(Res(IDS_ICON_BROWSE_LARGE));
+}
+
+void IconPage::BeginSession() { EnableDisableIconBitmapControls(false); }
 
 void IconPage::EnableDisableIconBitmapControls(bool enabled) {
     Guard(procedure::EnableDisableIconBitmapControls, [&] {
@@ -177,6 +193,27 @@ GeneralPage::GeneralPage(const PageContext& context) : PageBase(context) {
     MarkChangeOn(txtDescription, procedure::txtDescription_Change);
     SelectAllOnFocus(txtDescription, procedure::txtDescription_GotFocus);
     MarkChangeOn(chkLinear, procedure::chkLinear_Click);
+}
+
+void GeneralPage::LoadTexts() {
+    lblHelpFile.SetCaption(Res(IDS_HELP_FILE));
+    lblHelpContext.SetCaption(Res(IDS_HELP_CONTEXT));
+    lblDescription.SetCaption(Res(IDS_DESCRIPTION));
+    chkLinear.SetCaption(Res(IDS_LINEAR));
+}
+
+namespace {
+constexpr char kDescriptionAttribute[] = "_Description";
+}
+
+bool GeneralPage::ReadBehaviorAttribute(const std::string& name, const Variant& value) {
+    if (name != kDescriptionAttribute) return false;
+    txtDescription.SetText(ToText(value));
+    return true;
+}
+
+void GeneralPage::WriteBehaviorAttributes(const BehaviorAdd& add) const {
+    if (!txtDescription.Text().empty()) add(kDescriptionAttribute, Variant::Str(txtDescription.Text()));
 }
 
 void GeneralPage::ReadHelpContext() {

@@ -24,6 +24,10 @@ public:
     // The files last chosen with the Browse buttons.
     std::string smallBitmapPath, largeBitmapPath;
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The state every session starts from: the bitmap controls disabled.
+    void BeginSession();
     void EnableDisableIconBitmapControls(bool enabled);
     void ApplyIconProperties();
 
@@ -44,6 +48,12 @@ public:
     forms::TextBox txtDescription{form_, "txtDescription", frame_};
     forms::CheckBox chkLinear{form_, "chkLinear", frame_};
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
+    // The behaviour attribute its description box shows: the reading hands each one
+    // over (true when it is the page's), the write adds it when it has a text.
+    bool ReadBehaviorAttribute(const std::string& name, const Variant& value);
+    void WriteBehaviorAttributes(const BehaviorAdd& add) const;
     void ReadHelpContext();
     void AddHelpContext();
 };

@@ -7,6 +7,7 @@
 // without edits writes nothing.
 #include "parameters/ParameterPage.h"
 
+#include "base/ScopedFlag.h"
 #include "command/DefineSymBehavior.h"
 #include "command/ErrorReporting.h"
 #include "command/ProcedureNames.h"
@@ -132,6 +133,14 @@ const Ref<DimensionOrVariable>& ParameterPage::RowObject(int row) const {
 }
 
 // ------------------------------------------------------------ start-up
+
+void ParameterPage::LoadTexts() {
+    lblParamName.SetCaption(Res(IDS_PARAM_NAME_LABEL));
+    lblSymParam.SetCaption(Res(IDS_PARAM_SYMBOL_LABEL));
+    cmdRemoveParameter.SetCaption(Res(IDS_PARAM_REMOVE));
+    cboSymParameter.Clear();
+    for (int id = IDS_PARAM_FIRST; id <= IDS_PARAM_LAST; ++id) cboSymParameter.AddItem(Res(id));
+}
 
 void ParameterPage::InitializeParametersGrid() {
     Guard(procedure::InitializeParametersGrid, [&] {
@@ -375,6 +384,11 @@ void ParameterPage::ApplySymbolParameters() {
 
 // ------------------------------------------------------------- clean-up
 
+void ParameterPage::EndSession() {
+    UnInitializeDimsAndvars();
+    UnInitializeSymDefParams();
+}
+
 void ParameterPage::UnInitializeDimsAndvars() {
     Guard(procedure::UnInitializeDimsAndvars, [&] {
         for (auto& object : dimsAndVars) object.reset();
@@ -433,7 +447,7 @@ void ParameterPage::ShowRow(int row, const Ref<DimensionOrVariable>& object, boo
 
 void ParameterPage::FollowCurrentRow(bool& running, const char* procedure, bool lockedRowShowsItsName) {
     // The handler's own updates of the boxes are not the user's changes.
-    running = true;
+    const base::ScopedFlag following(running);
     Guard(procedure, [&] {
         selectedParamRow = mfgSymParameters.Row();
         const Ref<DimensionOrVariable> object = RowObject(selectedParamRow);
@@ -448,15 +462,14 @@ void ParameterPage::FollowCurrentRow(bool& running, const char* procedure, bool 
         }
         ShowRow(selectedParamRow, object, isDimension);
     });
-    running = false;
 }
 
 void ParameterPage::mfgSymParameters_Click() {
-    FollowCurrentRow(dialog.parameterClickRunning, procedure::mfgSymParameters_Click, false);
+    FollowCurrentRow(clickRunning_, procedure::mfgSymParameters_Click, false);
 }
 
 void ParameterPage::mfgSymParameters_SelChange() {
-    FollowCurrentRow(dialog.parameterSelChangeRunning, procedure::mfgSymParameters_SelChange, true);
+    FollowCurrentRow(selChangeRunning_, procedure::mfgSymParameters_SelChange, true);
 }
 
 void ParameterPage::mfgSymParameters_GotFocus() {

@@ -33,6 +33,8 @@ public:
     std::vector<Ref<SymbolParameter>> symDefParams;
     std::int32_t selectedParamRow = 0;
 
+    // Its captions, texts and lists, from the resource library.
+    void LoadTexts();
     // Start-up, in this order.
     void InitializeParametersGrid();
     void InitializeArraySize();
@@ -41,7 +43,8 @@ public:
     void PopulateGrid();
     // Apply: the bindings of column 4 back to the document.
     void ApplySymbolParameters();
-    // The end of the command run.
+    // The end of the command run: both of these.
+    void EndSession();
     void UnInitializeDimsAndvars();
     void UnInitializeSymDefParams();
     // The purge of the first change: every stored parameter whose target
@@ -57,8 +60,13 @@ public:
     void cboSymParameter_Click();
     void cboSymParameter_LostFocus();
     void cmdRemoveParameter_Click();
+    // While the grid's click or selection change follows the current row,
+    // its own updates of the boxes are not the user's changes.
+    bool FollowingRow() const { return clickRunning_ || selChangeRunning_; }
 
 private:
+    bool clickRunning_ = false;
+    bool selChangeRunning_ = false;
     // What the session read and has not changed since, so that it is not
     // read again: each bound entry's name (with the entry it is the name
     // of); which stored entries have lost their target, by position, while

@@ -5,7 +5,8 @@
 
 Starts N sessions of one scripted case at once, each in a folder of its
 own, and checks that every one ends with status 0 and gives the case's
-expected log and document. Under Wine they share one prefix, so one
+expected log and document (the summary's count of host calls only where
+the case holds counts-host-calls, as tests/support/CaseCheck.cpp judges it). Under Wine they share one prefix, so one
 registry: registration, the class's creation by its programmatic
 identifier and the registry file's keys. The paths are given as Unix
 paths, which begin with '/' and must not be taken for options.
@@ -22,6 +23,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sweep import Runner, read  # noqa: E402
 
 
+def judged(lines, counts_calls):
+    """The log lines as a case judges them: without the summary's count of
+    host calls unless the case is about calls."""
+    if not counts_calls:
+        for line in lines:
+            if line.get("event") == "summary":
+                line.pop("hostCalls", None)
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", metavar="PREFIX")
@@ -33,7 +44,9 @@ def main():
     # Unix paths under Wine too: a path that begins with '/' is a path, never an option.
     runner = Runner(os.path.abspath(options.runner), options.wine and os.path.abspath(options.wine), unix_paths=True)
     case = os.path.join(os.path.abspath(options.cases), options.case)
-    expected_log = [json.loads(l) for l in read(os.path.join(case, "expected.log")).splitlines() if l.strip()]
+    counts_calls = os.path.exists(os.path.join(case, "counts-host-calls"))
+    expected_log = judged([json.loads(l) for l in read(os.path.join(case, "expected.log")).splitlines() if l.strip()],
+                          counts_calls)
     expected_sym = os.path.join(case, "expected.sym")
     expected_document = json.loads(read(expected_sym)) if os.path.exists(expected_sym) else None
 
@@ -47,7 +60,7 @@ def main():
             for n, (status, lines, document, stderr) in pool.map(one, range(options.sessions)):
                 if status != 0:
                     problems.append("session %d: status %d: %s" % (n, status, stderr.strip()[:300]))
-                elif lines != expected_log:
+                elif judged(lines, counts_calls) != expected_log:
                     problems.append("session %d: the log differs from expected.log" % n)
                 elif expected_document is not None and json.loads(document) != expected_document:
                     problems.append("session %d: the document is not expected.sym" % n)

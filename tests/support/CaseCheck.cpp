@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -70,6 +71,25 @@ void FolderUnchanged(const fs::path& original, const fs::path& copy, std::vector
             problems.push_back(name + " was written although nothing should change");
 }
 
+// The summary without its count of host calls, for a case not about calls.
+void DropHostCalls(const Case& c, std::vector<nlohmann::json>& lines) {
+    if (c.countsHostCalls) return;
+    for (nlohmann::json& line : lines)
+        if (line.is_object() && line.value("event", "") == "summary") line.erase("hostCalls");
+}
+
+std::string LogToKeep(const Case& c, const std::string& log) {
+    if (c.countsHostCalls) return log;
+    static const std::regex count(R"("hostCalls":[0-9]+,?)");
+    std::string kept;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(R"("event":"summary")") != std::string::npos) line = std::regex_replace(line, count, "");
+        kept += line + '\n';
+    }
+    return kept;
+}
+
 int ExpectedStatus(const Case& c) {
     const fs::path file = c.dir / "status";
     return fs::exists(file) ? std::stoi(ReadFile(file)) : 0;
@@ -116,6 +136,7 @@ Case LoadCase(const fs::path& dir) {
         std::istringstream words(ReadFile(dir / "args"));
         for (std::string word; words >> word;) c.extraArguments.push_back(word);
     }
+    c.countsHostCalls = fs::exists(dir / "counts-host-calls");
     return c;
 }
 
@@ -143,8 +164,10 @@ std::vector<std::string> Compare(const Case& c, const Outcome& outcome, KeyCase 
         return problems;
     }
 
-    const auto actual = JsonLines(outcome.log, "log", problems);
-    const auto expected = JsonLines(ReadFile(c.dir / "expected.log"), "expected.log", problems);
+    auto actual = JsonLines(outcome.log, "log", problems);
+    auto expected = JsonLines(ReadFile(c.dir / "expected.log"), "expected.log", problems);
+    DropHostCalls(c, actual);
+    DropHostCalls(c, expected);
     for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
         const std::string line = "log line " + std::to_string(i + 1);
         if (i < actual.size() && i < expected.size()) {
@@ -177,7 +200,7 @@ void Update(const Case& c, const Outcome& outcome) {
     if (!outcome.out.empty() || fs::exists(c.dir / "expected-stdout"))
         std::ofstream(c.dir / "expected-stdout", std::ios::binary) << WithWorkFolder(outcome.out, outcome.document.parent_path());
     if (c.batch) return;
-    std::ofstream(c.dir / "expected.log", std::ios::binary) << outcome.log;
+    std::ofstream(c.dir / "expected.log", std::ios::binary) << LogToKeep(c, outcome.log);
     const std::string document = ReadFile(outcome.document);
     if (document != ReadFile(c.input)) std::ofstream(c.dir / "expected.sym", std::ios::binary) << document;
     else fs::remove(c.dir / "expected.sym");

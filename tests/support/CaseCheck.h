@@ -7,6 +7,10 @@
 // is a batch over that folder: its files must be left byte for byte as they
 // were, and its log is not judged. The native case test and the Wine case
 // runner both judge a session's outcome here.
+//
+// The summary's count of host calls is judged only in a case about calls,
+// whose folder holds a file counts-host-calls (saying why); every other case
+// judges what the session did, and its expected.log has no count.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +24,7 @@ struct Case {
     std::filesystem::path input;             // document.*, or the folder documents/ of a batch
     std::vector<std::string> extraArguments; // the words of args
     bool batch = false;
+    bool countsHostCalls = false;            // counts-host-calls is there
 };
 
 // Throws std::runtime_error when the folder has no document.
