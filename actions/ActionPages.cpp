@@ -8,8 +8,8 @@
 #include "actions/ActionPages.h"
 
 #include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "resources/StringIds.h"
 #include "services/Resources.h"
 

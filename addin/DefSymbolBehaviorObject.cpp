@@ -2,7 +2,7 @@
 
 #include "addin/DefSymbolBehaviorObject.h"
 
-#include "command/ErrorReporting.h"
+#include "ground/ErrorReporting.h"
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
 #include "session/ScriptDriver.h"
@@ -10,9 +10,9 @@
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/DispatchHost.h"
-#include "platform/win32/view/Win32View.h"
+#include "view/Win32View.h"
 #include "addin/Module.h"
-#include "addin/WindowGestures.h"
+#include "addin/driver/WindowGestures.h"
 
 namespace library {
 

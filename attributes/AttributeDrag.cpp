@@ -9,8 +9,8 @@
 #include "attributes/AttributePage.h"
 
 #include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "forms/UserInput.h"
 
 namespace command {

@@ -4,8 +4,8 @@
 // a run of sizes (the complexity estimate); and a batch of 10 000 small
 // symbols on every core against one after another. Prints one table.
 #include "bench/Documents.h"
-#include "host/Arguments.h"
-#include "host/Batch.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
 
 #include <benchmark/benchmark.h>
 

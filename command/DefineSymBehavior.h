@@ -7,8 +7,8 @@
 #include "actions/ActionPages.h"
 #include "attributes/AttributePage.h"
 #include "behaviors/BehaviorPage.h"
-#include "command/HostInterface.h"
-#include "command/StoreNames.h"
+#include "ground/HostInterface.h"
+#include "ground/StoreNames.h"
 #include "forms/Form.h"
 #include "icons_general/IconGeneralPages.h"
 #include "parameters/ParameterPage.h"
@@ -104,7 +104,7 @@ public:
     void Form_KeyUp(int keyCode, int shift);
     void EnableApplyButton();
 
-    // ---------------------------------------------------------- services/
+    // ---------------------------------------------------------- command/
     void InitializeControlCaptions();
     void cmdHelp_Click();
     bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::string& value, const std::string& name);

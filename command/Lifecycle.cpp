@@ -1,8 +1,8 @@
 // One command session: start-up, the modal show, Apply's write-back order,
 // the three ways out (OK, Cancel, closing the window) and clean-up.
 #include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"

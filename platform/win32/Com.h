@@ -3,7 +3,7 @@
 // in both directions (clients of host objects, and servers).
 #pragma once
 
-#include "command/Variant.h"
+#include "ground/Variant.h"
 #include "base/Failure.h"
 
 #include <windows.h>

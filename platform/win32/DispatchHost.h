@@ -3,7 +3,7 @@
 // where the contract says so), and the host family made with CoCreateInstance.
 #pragma once
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 
 #include <oaidl.h>
 

@@ -1,7 +1,7 @@
 // Private to the dispatch adapters: the base that holds the host object.
 #pragma once
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 #include "platform/win32/Dispatch.h"
 
 #include <utility>
