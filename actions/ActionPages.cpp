@@ -7,7 +7,7 @@
 // every Apply empties and rebuilds from the grid's complete rows.
 #include "actions/ActionPages.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "resources/StringIds.h"

@@ -8,7 +8,7 @@
 // a page or the tab strip shows the no-drop pointer while a row is held.
 #include "attributes/AttributePage.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "forms/UserInput.h"

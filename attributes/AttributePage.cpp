@@ -6,7 +6,7 @@
 // changed; only the user's own edits do.
 #include "attributes/AttributePage.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "platform/Locale.h"

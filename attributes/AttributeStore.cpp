@@ -19,7 +19,7 @@
 // are left where they are.
 #include "attributes/AttributePage.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "platform/Locale.h"

@@ -7,7 +7,9 @@
 // ones; no other attribute is ever read, removed or changed.
 #include "behaviors/BehaviorPage.h"
 
-#include "command/DefineSymBehavior.h"
+#include "actions/ActionPages.h"
+#include "ground/DialogState.h"
+#include "icons_general/IconGeneralPages.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
@@ -219,9 +221,9 @@ void BehaviorPage::ReadSymbolBehaviors() {
             forms::TextBox* box;
         };
         const TextAttribute texts[] = {
-            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
-            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
-            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}, {"_Description", &dialog.general.txtDescription},
+            {"_PostDropCommand", &dialog.StandardActions().txtOnDrop},         {"_DoubleClickCommand", &dialog.StandardActions().txtOnDoubleClick},
+            {"_RightClickCommand", &dialog.StandardActions().txtOnRightClick}, {"_SelectModifyCommand", &dialog.StandardActions().txtOnModify},
+            {"_PropertyChangeCommand", &dialog.StandardActions().txtOnProperties}, {"_Description", &dialog.General().txtDescription},
         };
 
         bool canMirrorPresent = false;
@@ -305,15 +307,15 @@ void BehaviorPage::SetSymbolBehaviors() {
             if (chkGraphicsFitToText.Value() == 1) add("_GraphicsFitToText", Variant::Bool(true));
         }
         const std::pair<const char*, forms::TextBox*> commands[] = {
-            {"_PostDropCommand", &dialog.standardActions.txtOnDrop},         {"_DoubleClickCommand", &dialog.standardActions.txtOnDoubleClick},
-            {"_RightClickCommand", &dialog.standardActions.txtOnRightClick}, {"_SelectModifyCommand", &dialog.standardActions.txtOnModify},
-            {"_PropertyChangeCommand", &dialog.standardActions.txtOnProperties}};
+            {"_PostDropCommand", &dialog.StandardActions().txtOnDrop},         {"_DoubleClickCommand", &dialog.StandardActions().txtOnDoubleClick},
+            {"_RightClickCommand", &dialog.StandardActions().txtOnRightClick}, {"_SelectModifyCommand", &dialog.StandardActions().txtOnModify},
+            {"_PropertyChangeCommand", &dialog.StandardActions().txtOnProperties}};
         for (const auto& [name, box] : commands)
             if (!box->Text().empty()) add(name, Variant::Str(box->Text()));
         if (chkMirrorHandles.Value() == 0) add("_MirrorHandles", Variant::Bool(false));
         if (chkRotateHandles.Value() == 0) add("_RotateHandles", Variant::Bool(false));
         if (chkScaleHandles.Value() == 0) add("_ScaleHandles", Variant::Bool(false));
-        if (!dialog.general.txtDescription.Text().empty()) add("_Description", Variant::Str(dialog.general.txtDescription.Text()));
+        if (!dialog.General().txtDescription.Text().empty()) add("_Description", Variant::Str(dialog.General().txtDescription.Text()));
         if (!optBottom.Value() && chkIsLabel.Value() == 0) {
             if (optTop.Value()) add("_DoubleClickLabelPosition", Variant::I4(0));
             else if (optCenter.Value()) add("_DoubleClickLabelPosition", Variant::I4(1));

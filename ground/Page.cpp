@@ -2,7 +2,7 @@
 #include "ground/Page.h"
 
 #include "base/Text.h"
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 
 namespace command {

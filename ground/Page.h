@@ -8,10 +8,10 @@
 
 namespace command {
 
-class DefineSymBehavior;
+class DialogState;
 
 struct PageContext {
-    DefineSymBehavior& dialog;
+    DialogState& dialog;
     forms::Form& form;     // the dialog again, as the form its controls belong to
     forms::Frame* frame;   // Frame1(i), the page's container
 };
@@ -48,7 +48,7 @@ protected:
     void MarkChangeOn(forms::Control& control, const char* procedure);
     void SelectAllOnFocus(forms::TextBox& box, const char* procedure);
 
-    DefineSymBehavior& dialog;
+    DialogState& dialog;
     forms::Form& form_;
     forms::Frame* frame_;
 

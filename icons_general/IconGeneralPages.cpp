@@ -6,7 +6,7 @@
 // hidden description that the behaviour attributes store.
 #include "icons_general/IconGeneralPages.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "platform/Locale.h"

@@ -7,7 +7,7 @@
 // without edits writes nothing.
 #include "parameters/ParameterPage.h"
 
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "ground/ErrorReporting.h"
 #include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
@@ -42,7 +42,7 @@ bool IsDimension(DimensionOrVariable& object) { return object.Type() == kDimensi
 
 const Ref<DimensionOrVariable> kNoObject;
 
-Ref<HostDocument> ActiveDocument(DefineSymBehavior& dialog) {
+Ref<HostDocument> ActiveDocument(DialogState& dialog) {
     if (!dialog.hostApplication) base::Raise(base::kObjectNotSet);
     Ref<HostDocument> document = dialog.hostApplication->ActiveDocument();
     if (!document) base::Raise(base::kObjectNotSet);
