@@ -1,4 +1,4 @@
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "addin/Module.h"
 
