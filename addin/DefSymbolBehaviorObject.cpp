@@ -6,7 +6,7 @@
 #include "session/Script.h"
 #include "session/SessionLog.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
 #include "view/Win32View.h"
 #include "addin/Module.h"
 #include "addin/driver/DrivenSession.h"

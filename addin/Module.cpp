@@ -5,7 +5,7 @@
 #include "ground/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
 #include "platform/win32/HostContract.h"
 #include "platform/win32/Win32Services.h"
 #include "view/Win32View.h"

@@ -1,8 +1,8 @@
 // The host family over CoCreateInstance, and the command control with the
 // event sink we advise on it.
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
 
-#include "platform/win32/DispatchInternal.h"
+#include "dispatch/DispatchInternal.h"
 #include "platform/win32/HostContract.h"
 
 #include <ocidl.h>

@@ -1,10 +1,10 @@
 // One adapter class per object of the host object interface. Each member is
 // exactly one Invoke (or one vtable call) on the host object; the members
 // the contract names are looked up by name once per object.
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
 
 #include "platform/win32/Dispatch.h"
-#include "platform/win32/DispatchInternal.h"
+#include "dispatch/DispatchInternal.h"
 #include "platform/win32/HostContract.h"
 
 namespace platform::win32 {
