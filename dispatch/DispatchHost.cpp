@@ -5,6 +5,7 @@
 
 #include "platform/win32/Dispatch.h"
 #include "dispatch/DispatchInternal.h"
+#include "dispatch/VariantConversion.h"
 #include "platform/win32/HostContract.h"
 
 namespace platform::win32 {

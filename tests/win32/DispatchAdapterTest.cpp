@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "dispatch/DispatchHost.h"
+#include "dispatch/VariantConversion.h"
 #include "platform/win32/HostContract.h"
 
 #include <gtest/gtest.h>
