@@ -65,16 +65,20 @@ def include_edges(root):
 
 
 def readme_floors(root):
-    """The first cells of the README's layout table: the folders named in
-    backquotes, row by row."""
+    """The first cells of the first table under the README's "## Layout":
+    the folders named in backquotes, row by row."""
     with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
         text = f.read()
-    section = re.search(r"^## Layout\n(.*?)(?=^## )", text, re.S | re.M)
+    section = re.search(r"^## Layout\n(.*?)(?=^## |\Z)", text, re.S | re.M)
     if not section:
         return None
     rows = []
     for line in section.group(1).splitlines():
-        if not line.startswith("|") or set(line) <= set("|-: "):
+        if not line.startswith("|"):
+            if rows:
+                break
+            continue
+        if set(line) <= set("|-: "):
             continue
         cell = line.split("|")[1]
         folders = [f.rstrip("/") for f in re.findall(r"`([^`]+)`", cell)]
