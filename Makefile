@@ -42,7 +42,7 @@ build: deps $(NATIVE)/build.ninja
 
 # The real dialog under Wine on the bundled example: for a person on the
 # display, or a short demonstration with screenshots where there is none.
-# The native headless runner is build/native/bin/symprops (see the README).
+# The native headless runner is build/native/bin/symprops (see docs/running.md).
 run: mingw
 	@sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
 

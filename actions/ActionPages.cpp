@@ -8,9 +8,9 @@
 // every Apply empties and rebuilds from the grid's complete rows.
 #include "actions/ActionPages.h"
 
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "resources/StringIds.h"
 #include "services/Resources.h"
 

@@ -1,7 +1,7 @@
 // The standard actions tab, Frame1(3), and the custom actions tab, Frame1(4).
 #pragma once
 
-#include "command/Page.h"
+#include "ground/Page.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The class factory of DefSymbolBehavior and the standard exports.
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "platform/win32/HostContract.h"
 #include "platform/win32/Com.h"

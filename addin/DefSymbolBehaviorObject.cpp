@@ -1,18 +1,15 @@
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "addin/DefSymbolBehaviorObject.h"
 
-#include "command/ErrorReporting.h"
-#include "session/HeadlessUi.h"
+#include "ground/ErrorReporting.h"
 #include "session/Script.h"
-#include "session/ScriptDriver.h"
 #include "session/SessionLog.h"
-#include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/DispatchHost.h"
-#include "platform/win32/view/Win32View.h"
+#include "dispatch/DispatchHost.h"
+#include "view/Win32View.h"
 #include "addin/Module.h"
-#include "addin/WindowGestures.h"
+#include "addin/driver/DrivenSession.h"
 
 namespace library {
 
@@ -25,82 +22,6 @@ static_assert(static_cast<long>(command::DefineSymBehavior::SaveChoice::Current)
 using platform::win32::Bstr;
 using platform::win32::com_ptr;
 using platform::win32::TranslateCurrentException;
-
-// A session played from a script inside the library, on the real windows:
-// message boxes and the file-open dialog are answered as the script says
-// and logged, the log lines go to the runner's sink. The screen the dialog
-// is placed on is the one the native runner gives (1280 x 1024, its main
-// window 1024 x 768 at the origin), so both runners centre and log the
-// dialog alike.
-struct DrivenSession {
-    static constexpr std::int64_t kMainWindow = 0x10010;
-
-    DrivenSession(std::vector<session::Action> actions, std::string scriptName, contract::ISessionLogSink* sink_)
-        : sink(sink_),
-          log([this](const std::string& line) {
-              Bstr text(line);
-              sink->WriteLine(text.get());
-          }),
-          ui(log),
-          driver(std::move(actions), std::move(scriptName), log, ui) {
-        driver.SetTargetFactory([](forms::Form& form) { return std::make_unique<WindowGestures>(form, View()); });
-        screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
-        View().SetDriver([this](forms::Form& form) { driver.Drive(form); });
-    }
-    ~DrivenSession() { View().SetDriver(nullptr); }
-
-    // After the class is gone: what the script still held, or why it stopped.
-    void Finish() {
-        if (const auto& failure = driver.Failure()) {
-            Bstr text(*failure);
-            sink->ScriptFailed(text.get());
-        } else {
-            driver.LogLeftovers();
-        }
-    }
-
-    com_ptr<contract::ISessionLogSink> sink;
-    session::SessionLog log;
-    session::HeadlessUi ui;
-    session::ScriptDriver driver;
-    platform::portable::HeadlessScreen screen;
-};
-
-// A person's session that a runner logs: every box and dialog is the
-// platform's own, and what the library logs (the help it opens) goes to the
-// runner's sink, as in a scripted session.
-class PersonUi : public platform::UiApi {
-public:
-    PersonUi(session::SessionLog& log, platform::UiApi& real) : log_(log), real_(real) {}
-    int MessageBox(const std::string& text, const std::string& title, int style) override {
-        return real_.MessageBox(text, title, style);
-    }
-    std::string OpenFile(const std::string& filter, const std::string& title, const std::string& initial) override {
-        return real_.OpenFile(filter, title, initial);
-    }
-    void HtmlHelp(std::int64_t caller, const std::string& file, int command, int topic) override {
-        log_.Write({{"event", "help"}, {"file", file}, {"command", command}, {"topic", topic}});
-        real_.HtmlHelp(caller, file, command, topic);
-    }
-    std::string StockGuiFontFace() override { return real_.StockGuiFontFace(); }
-
-private:
-    session::SessionLog& log_;
-    platform::UiApi& real_;
-};
-
-struct PersonSession {
-    explicit PersonSession(contract::ISessionLogSink* sink_)
-        : sink(sink_),
-          log([this](const std::string& line) {
-              Bstr text(line);
-              sink->WriteLine(text.get());
-          }),
-          ui(log, *DefaultServices().ui) {}
-    com_ptr<contract::ISessionLogSink> sink;
-    session::SessionLog log;
-    PersonUi ui;
-};
 
 // A failure the host's reporter could not take goes to the debugger's
 // output, and into the session log when a runner drives the session.
@@ -219,7 +140,7 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
     if (session_ || person_) return E_UNEXPECTED;  // once, before Command_Initialize
     if (!scriptText) {
         // No script: a person plays the user's part; the sink keeps the log.
-        person_ = std::make_unique<PersonSession>(sink);
+        person_ = std::make_unique<PersonSession>(sink, *DefaultServices().ui);
         platform::Current().ui = &person_->ui;
         ReportToDebuggerAndLog(person_->log);
         return S_OK;
@@ -233,7 +154,7 @@ HRESULT DefSymbolBehaviorObject::DriveWith(BSTR scriptText, BSTR scriptName, con
         sink->ScriptFailed(text.get());
         return E_INVALIDARG;
     }
-    session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink);
+    session_ = std::make_unique<DrivenSession>(std::move(actions), name, sink, View());
     platform::Current().ui = &session_->ui;
     platform::Current().screen = &session_->screen;
     ReportToDebuggerAndLog(session_->log);

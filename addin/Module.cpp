@@ -1,15 +1,15 @@
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "addin/Module.h"
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
 #include "platform/win32/HostContract.h"
 #include "platform/win32/Win32Services.h"
-#include "platform/win32/view/Win32View.h"
-#include "platform/win32/view/WindowClasses.h"
+#include "view/Win32View.h"
+#include "view/WindowClasses.h"
 
 #include <atomic>
 

@@ -7,7 +7,7 @@
 // refused there; it gets the same entries per user in HKCU\Software\Classes
 // (with RegisterTypeLibForUser), which Windows' COM reads first.
 // Unregistering removes our entries from both places.
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"

@@ -9,9 +9,9 @@
 #include "attributes/AttributePage.h"
 
 #include "base/ScopedFlag.h"
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "forms/UserInput.h"
 
 namespace command {

@@ -6,9 +6,9 @@
 // changed; only the user's own edits do.
 #include "attributes/AttributePage.h"
 
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/ScopedFlag.h"

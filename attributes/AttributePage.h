@@ -2,8 +2,8 @@
 // attributes, its editor and its drag-and-drop ordering.
 #pragma once
 
-#include "command/Page.h"
-#include "command/Variant.h"
+#include "ground/Page.h"
+#include "ground/Variant.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,9 +19,9 @@
 // are left where they are.
 #include "attributes/AttributePage.h"
 
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/Text.h"

@@ -7,9 +7,11 @@
 // ones; no other attribute is ever read, removed or changed.
 #include "behaviors/BehaviorPage.h"
 
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "actions/ActionPages.h"
+#include "ground/DialogState.h"
+#include "icons_general/IconGeneralPages.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "base/Text.h"
@@ -263,8 +265,8 @@ void BehaviorPage::ReadSymbolBehaviors() {
                     return;
                 }
                 // The boxes of the standard actions and general pages are theirs to fill.
-                if (dialog.standardActions.ReadBehaviorAttribute(name, value)) return;
-                if (dialog.general.ReadBehaviorAttribute(name, value)) return;
+                if (dialog.StandardActions().ReadBehaviorAttribute(name, value)) return;
+                if (dialog.General().ReadBehaviorAttribute(name, value)) return;
                 if (name == "_Output") {
                     const double v = ToDouble(value);
                     cboOutput.SetListIndex(v >= 0 && v < cboOutput.ListCount() ? platform::RoundToInt16(v) : 0);
@@ -319,11 +321,11 @@ void BehaviorPage::SetSymbolBehaviors() {
             if (chkLeader.Value() == 1) add("_Leaderline", Variant::Bool(true));
             if (chkGraphicsFitToText.Value() == 1) add("_GraphicsFitToText", Variant::Bool(true));
         }
-        dialog.standardActions.WriteBehaviorAttributes(add);
+        dialog.StandardActions().WriteBehaviorAttributes(add);
         if (chkMirrorHandles.Value() == 0) add("_MirrorHandles", Variant::Bool(false));
         if (chkRotateHandles.Value() == 0) add("_RotateHandles", Variant::Bool(false));
         if (chkScaleHandles.Value() == 0) add("_ScaleHandles", Variant::Bool(false));
-        dialog.general.WriteBehaviorAttributes(add);
+        dialog.General().WriteBehaviorAttributes(add);
         if (!optBottom.Value() && chkIsLabel.Value() == 0) {
             if (optTop.Value()) add("_DoubleClickLabelPosition", Variant::I4(0));
             else if (optCenter.Value()) add("_DoubleClickLabelPosition", Variant::I4(1));

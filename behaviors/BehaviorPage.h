@@ -2,7 +2,7 @@
 // rules that tie the tab's options together.
 #pragma once
 
-#include "command/Page.h"
+#include "ground/Page.h"
 
 #include <string>
 

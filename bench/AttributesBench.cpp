@@ -8,9 +8,9 @@
 // load and save: a difference of whole sessions is mostly the noise of two
 // loads, and can come out below zero, which a benchmark that runs until its
 // time adds up never finishes.
-#include "host/Arguments.h"
+#include "runner/Arguments.h"
 #include "host/Document.h"
-#include "host/Session.h"
+#include "runner/Session.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -3,8 +3,8 @@
 // parameters as half the rows. Neither may compare every row with every
 // parameter: the time and the host calls per row stay flat as it grows.
 #include "command/DefSymbolBehavior.h"
-#include "host/Arguments.h"
-#include "host/FileRegistry.h"
+#include "runner/Arguments.h"
+#include "platform/portable/FileRegistry.h"
 #include "host/StandIn.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"

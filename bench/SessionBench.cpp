@@ -7,10 +7,10 @@
 // fails when they are not the three that reach the collection.
 #include "bench/Documents.h"
 #include "command/DefSymbolBehavior.h"
-#include "host/Arguments.h"
-#include "host/Batch.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
 #include "host/Document.h"
-#include "host/FileRegistry.h"
+#include "platform/portable/FileRegistry.h"
 #include "host/StandIn.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"

@@ -5,8 +5,8 @@
 // command's own (SessionOutcome::commandSeconds). Prints one table of
 // medians after Google Benchmark's own lines (which give the means).
 #include "bench/Documents.h"
-#include "host/Arguments.h"
-#include "host/Session.h"
+#include "runner/Arguments.h"
+#include "runner/Session.h"
 
 #include <benchmark/benchmark.h>
 

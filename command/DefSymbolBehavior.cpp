@@ -1,7 +1,7 @@
 #include "command/DefSymbolBehavior.h"
 
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "services/Registry.h"
 #include "services/Resources.h"
 

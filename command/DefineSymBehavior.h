@@ -1,15 +1,13 @@
-// The dialog DefineSymBehavior: the frame's controls, the seven pages, the
-// module state they share and the frame's procedures. The frame, the
-// lifecycle and the change tracking are defined in command/; each page's
-// controls, state and procedures in its own folder.
+// The dialog DefineSymBehavior: the seven pages and the frame's procedures,
+// over the frame's controls and module state of ground/DialogState.h. The
+// frame, the lifecycle and the change tracking are defined in command/; each
+// page's controls, state and procedures in its own folder.
 #pragma once
 
 #include "actions/ActionPages.h"
 #include "attributes/AttributePage.h"
 #include "behaviors/BehaviorPage.h"
-#include "command/HostInterface.h"
-#include "command/StoreNames.h"
-#include "forms/Form.h"
+#include "ground/DialogState.h"
 #include "icons_general/IconGeneralPages.h"
 #include "parameters/ParameterPage.h"
 
@@ -21,20 +19,10 @@
 
 namespace command {
 
-class DefineSymBehavior : public forms::Form {
+class DefineSymBehavior : public DialogState {
 public:
     DefineSymBehavior();
     ~DefineSymBehavior() override;
-
-    // ---------------------------------------------------------------- frame
-    std::array<std::unique_ptr<forms::Frame>, 7> Frame1 = MakePages();
-    forms::TabStrip tabSymBehavior{*this, "tabSymBehavior"};
-    forms::Button cmdOK{*this, "cmdOK"};
-    forms::Button cmdCancel{*this, "cmdCancel"};
-    forms::Button cmdApply{*this, "cmdApply"};
-    forms::Button cmdHelp{*this, "cmdHelp"};
-    forms::InvisibleControl tlCommand1{*this, "tlCommand1"};
-    forms::InvisibleControl CommonDialog1{*this, "CommonDialog1"};
 
     // ---------------------------------------------------------------- pages
     // In tab order; each holds its own controls, state and procedures.
@@ -45,23 +33,6 @@ public:
     CustomActionsPage customActions{{*this, *this, Page(4)}};
     IconPage icons{{*this, *this, Page(5)}};
     GeneralPage general{{*this, *this, Page(6)}};
-
-    // --------------------------------------------------------- module state
-    Ref<CommandControl> commandControl;  // the host's control behind tlCommand1
-    Ref<HostApplication> hostApplication;
-    Ref<AttributeSet> symbolAttributes;
-    StoreNames storeNames;  // symbolAttributes' names, as the session read them
-    Ref<HighlightSet> highlightSet;
-    std::int16_t currentTabIndex = 0;
-    bool sessionReady = false;
-    bool attributesTabPending = false;
-    bool applyRunning = false;  // while Apply runs, its own updates of the controls are not changes
-    bool parametersPurged = false;
-    std::string helpFilePath;
-    bool symbolRead = false;       // start-up went through the reading of the symbol
-    bool lastApplyFailed = false;  // the last Apply made a report that was not a page keeping its part
-    bool anApplyCompleted = false;
-    std::uint64_t keptReports = 0;  // reports of pages that left their part as stored (KeepAsStored)
 
     // What of the session's changes may be saved when it ends.
     enum class SaveChoice {
@@ -75,9 +46,9 @@ public:
     // no Apply outstanding that failed): the runner keeps it, and saves it
     // should this Apply not complete (LastCompletedApply, AsRead).
     std::function<void()> keepDocument;
-    // A page that refuses to write its part reports why and leaves the part
-    // exactly as stored; that alone does not keep the Apply from completing.
-    void KeepAsStored(const char* procedure, const std::string& description);
+    void KeepAsStored(const char* procedure, const std::string& description) override;
+    StandardActionsPage& StandardActions() override { return standardActions; }
+    GeneralPage& General() override { return general; }
 
     // ------------------------------------------------ lifecycle (command/)
     void Form_Initialize();
@@ -99,22 +70,18 @@ public:
     void tabSymBehavior_Click();
     void Form_KeyDown(int keyCode, int shift);
     void Form_KeyUp(int keyCode, int shift);
-    void EnableApplyButton();
+    void EnableApplyButton() override;
 
-    // ---------------------------------------------------------- services/
+    // ------------------------------------------- captions, help (command/)
     void InitializeControlCaptions();
     void cmdHelp_Click();
     bool WriteValueForKey(std::uint32_t root, const std::string& subKey, const std::string& value, const std::string& name);
 
     // The help context of tab 1 to 7, 0 outside.
     static std::int32_t TabHelpContext(int tab);
-    // The active document's symbol definition, reached afresh.
-    Ref<SymbolDefinition> CurrentSymbolDefinition();
-
-    forms::Frame* Page(int index) { return Frame1[static_cast<std::size_t>(index)].get(); }
+    Ref<SymbolDefinition> CurrentSymbolDefinition() override;
 
 private:
-    std::array<std::unique_ptr<forms::Frame>, 7> MakePages();
     // The pages lay out and wire their own controls.
     void BuildFrame();
 };

@@ -1,8 +1,8 @@
 // The frame of the dialog: its load step, tab switching by mouse and by
 // keyboard, the F1 help context and the change tracking that enables Apply.
 #include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "resources/ResourceIds.h"
 #include "services/Resources.h"
 

@@ -1,8 +1,8 @@
 // One command session: start-up, the modal show, Apply's write-back order,
 // the three ways out (OK, Cancel, closing the window) and clean-up.
 #include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "command/ModDefineSymbolBehavior.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
@@ -43,21 +43,12 @@ std::string TwipsText(int twips) {
 
 }  // namespace
 
-DefineSymBehavior::DefineSymBehavior() : forms::Form("frmDefineSymBehavior") {
+DefineSymBehavior::DefineSymBehavior() : DialogState("frmDefineSymBehavior") {
     BuildFrame();
     Form_Initialize();
 }
 
 DefineSymBehavior::~DefineSymBehavior() = default;
-
-std::array<std::unique_ptr<forms::Frame>, 7> DefineSymBehavior::MakePages() {
-    std::array<std::unique_ptr<forms::Frame>, 7> pages;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        pages[i] = std::make_unique<forms::Frame>(*this, "Frame1(" + std::to_string(i) + ")");
-        pages[i]->SetCaption("");  // borderless pages
-    }
-    return pages;
-}
 
 void DefineSymBehavior::Form_Initialize() {
     Guard(procedure::Form_Initialize, [&] {

@@ -1,7 +1,7 @@
 #include "command/ModDefineSymbolBehavior.h"
 
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "resources/StringIds.h"
 #include "services/Resources.h"
 

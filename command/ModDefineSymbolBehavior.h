@@ -1,7 +1,7 @@
 // modDefineSymbolBehavior: plain procedures shared by the dialog.
 #pragma once
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The registry file on any text: it loads or refuses with a message, and
 // what loads can be read through the registry calls without harm.
-#include "host/FileRegistry.h"
+#include "platform/portable/FileRegistry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/Files.h"
-#include "command/Variant.h"
+#include "ground/Variant.h"
 
 #include <cstddef>
 #include <map>

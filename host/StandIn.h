@@ -2,7 +2,7 @@
 // with every member call counted and logged where it shows an effect.
 #pragma once
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 #include "host/CallCounter.h"
 #include "host/Document.h"
 #include "session/SessionLog.h"

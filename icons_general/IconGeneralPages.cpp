@@ -6,9 +6,9 @@
 // hidden description that the behaviour attributes store.
 #include "icons_general/IconGeneralPages.h"
 
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "resources/StringIds.h"

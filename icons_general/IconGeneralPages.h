@@ -1,7 +1,7 @@
 // The icons tab, Frame1(5), and the general tab, Frame1(6).
 #pragma once
 
-#include "command/Page.h"
+#include "ground/Page.h"
 
 #include <string>
 

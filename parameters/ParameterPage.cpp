@@ -8,9 +8,9 @@
 #include "parameters/ParameterPage.h"
 
 #include "base/ScopedFlag.h"
-#include "command/DefineSymBehavior.h"
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/DialogState.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "resources/StringIds.h"
@@ -43,7 +43,7 @@ bool IsDimension(DimensionOrVariable& object) { return object.Type() == kDimensi
 
 const Ref<DimensionOrVariable> kNoObject;
 
-Ref<HostDocument> ActiveDocument(DefineSymBehavior& dialog) {
+Ref<HostDocument> ActiveDocument(DialogState& dialog) {
     if (!dialog.hostApplication) base::Raise(base::kObjectNotSet);
     Ref<HostDocument> document = dialog.hostApplication->ActiveDocument();
     if (!document) base::Raise(base::kObjectNotSet);

@@ -2,8 +2,8 @@
 // and the symbol parameter bound to each, edited in a grid.
 #pragma once
 
-#include "command/HostInterface.h"
-#include "command/Page.h"
+#include "ground/HostInterface.h"
+#include "ground/Page.h"
 
 #include <cstdint>
 #include <optional>

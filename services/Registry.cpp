@@ -1,7 +1,7 @@
 #include "services/Registry.h"
 
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "base/Failure.h"
 #include "platform/Platform.h"
 #include "base/Text.h"

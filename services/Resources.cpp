@@ -1,8 +1,8 @@
 #include "services/Resources.h"
 
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
-#include "command/HostInterface.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
+#include "ground/HostInterface.h"
 #include "forms/Form.h"
 #include "platform/Locale.h"
 #include "base/Text.h"

@@ -1,7 +1,7 @@
 #include "services/WindowPosition.h"
 
-#include "command/ErrorReporting.h"
-#include "command/ProcedureNames.h"
+#include "ground/ErrorReporting.h"
+#include "ground/ProcedureNames.h"
 #include "forms/Form.h"
 #include "base/Failure.h"
 #include "platform/Locale.h"

@@ -1,6 +1,6 @@
 #include "session/ScriptDriver.h"
 
-#include "command/ErrorReporting.h"
+#include "ground/ErrorReporting.h"
 
 namespace session {
 

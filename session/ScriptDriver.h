@@ -7,7 +7,7 @@
 #include "session/HeadlessUi.h"
 #include "session/Script.h"
 #include "session/SessionLog.h"
-#include "command/ErrorReporting.h"
+#include "ground/ErrorReporting.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "host/win32/ServerBase.h"
 
+#include "dispatch/VariantConversion.h"
+
 #include <vector>
 
 namespace host::win32 {

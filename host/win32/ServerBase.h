@@ -4,7 +4,7 @@
 // native object always gets the same server, so that identity compares.
 #pragma once
 
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
 

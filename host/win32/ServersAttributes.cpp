@@ -4,6 +4,8 @@
 // thread's IErrorInfo set.
 #include "host/win32/ServerBase.h"
 
+#include "dispatch/VariantConversion.h"
+
 #include "host/CallCounter.h"
 
 namespace host::win32 {

@@ -3,7 +3,6 @@
 // in both directions (clients of host objects, and servers).
 #pragma once
 
-#include "command/Variant.h"
 #include "base/Failure.h"
 
 #include <windows.h>
@@ -226,15 +225,6 @@ public:
 private:
     VARIANT v_;
 };
-
-// ------------------------------------------------------ variant conversion
-// VT_EMPTY, NULL, I2, I4, R4, R8, CY, DATE, BSTR and BOOL (VARIANT_TRUE is
-// -1) map one to one. Any other scalar type travels as its text in the
-// invariant locale (Variant::Other's stored form); a by-reference VARIANT
-// is read through its reference; objects and arrays keep only their type.
-command::Variant FromVariant(const VARIANT& v);
-// The result belongs to the caller (VariantClear, or wrap in Variant::attach).
-VARIANT ToVariant(const command::Variant& v);
 
 // --------------------------------------------------- failures, as a client
 // The failure a host call reported. EXCEPINFO (after its deferred fill-in)

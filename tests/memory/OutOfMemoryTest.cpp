@@ -2,8 +2,8 @@
 // other test shares it) to fail where the test says, as a full machine would.
 // A document that runs out is refused by name, nothing crashes, and a batch
 // goes on with the others.
-#include "host/Arguments.h"
-#include "host/Batch.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
 #include "host/Document.h"
 #include "tests/support/CaseCheck.h"
 

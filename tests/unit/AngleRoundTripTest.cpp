@@ -1,8 +1,8 @@
 // The rotation step through a whole session: shown in degrees in the
 // user's locale, then OK without a change. Whatever the locale and however
 // many digits the value has, the stored value stays as it was.
-#include "host/Arguments.h"
-#include "host/Session.h"
+#include "runner/Arguments.h"
+#include "runner/Session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

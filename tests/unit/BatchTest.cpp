@@ -1,7 +1,7 @@
 // Batch sessions: one script over a folder of symbol documents, one session
 // a document in parallel; a refused document stops none of the others.
-#include "host/Arguments.h"
-#include "host/Batch.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
 #include "host/Document.h"
 #include "host/StandIn.h"
 #include "session/SessionLog.h"

@@ -1,6 +1,6 @@
 // The changes between a document as read and as it would be saved, as the
 // dry run prints and logs them.
-#include "host/Changes.h"
+#include "runner/Changes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "command/DefSymbolBehavior.h"
 #include "forms/Form.h"
 #include "host/StandIn.h"
-#include "host/FileRegistry.h"
+#include "platform/portable/FileRegistry.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
 #include "services/Resources.h"

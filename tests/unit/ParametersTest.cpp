@@ -4,7 +4,7 @@
 // it could not read.
 #include "command/DefSymbolBehavior.h"
 #include "host/Document.h"
-#include "host/FileRegistry.h"
+#include "platform/portable/FileRegistry.h"
 #include "host/StandIn.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"

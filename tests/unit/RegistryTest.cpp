@@ -1,6 +1,6 @@
-#include "command/HostInterface.h"
+#include "ground/HostInterface.h"
 #include "platform/Platform.h"
-#include "host/FileRegistry.h"
+#include "platform/portable/FileRegistry.h"
 #include "services/Registry.h"
 
 #include <gtest/gtest.h>

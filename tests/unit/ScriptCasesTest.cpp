@@ -1,8 +1,8 @@
 // Each folder of tests/scripts is one session: a document, a script and the
 // expected log and document. SYMPROPS_UPDATE=1 writes what the session gave
 // into the folder instead of comparing, for a new case to be read by eye.
-#include "host/Arguments.h"
-#include "host/Batch.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
 #include "tests/support/CaseCheck.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // table of sessions: the document as the session left it and the log lines.
 #pragma once
 
-#include "host/Arguments.h"
+#include "runner/Arguments.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The store's names followed through the session's own calls: an entry only
 // saves a look-up, the host seeing the same calls; names that fall unknown
 // still answer for the moment they fell, until the store is read again.
-#include "command/StoreNames.h"
+#include "ground/StoreNames.h"
 #include "host/StandIn.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The built add-in library next to win_tests.exe, and COM set up per test.
 #pragma once
 
-#include "addin/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include "platform/win32/Com.h"
 

@@ -3,7 +3,8 @@
 // The fakes fail loudly on any member they were not told to expect.
 #include "base/Text.h"
 #include "platform/win32/Com.h"
-#include "platform/win32/DispatchHost.h"
+#include "dispatch/DispatchHost.h"
+#include "dispatch/VariantConversion.h"
 #include "platform/win32/HostContract.h"
 
 #include <gtest/gtest.h>

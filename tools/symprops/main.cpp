@@ -1,10 +1,10 @@
 // symprops: runs one command session of "Define symbol properties" on a
 // symbol document, driven by a script of user actions.
 #include "base/Files.h"
-#include "host/Arguments.h"
-#include "host/Batch.h"
-#include "host/MemoryReserve.h"
-#include "host/Session.h"
+#include "runner/Arguments.h"
+#include "runner/Batch.h"
+#include "runner/MemoryReserve.h"
+#include "runner/Session.h"
 
 #include <iostream>
 #include <new>

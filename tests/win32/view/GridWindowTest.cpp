@@ -1,7 +1,7 @@
 // The grid window over a source of the test's own: columns laid out inside
 // the client area, each scroll bar only where the cells go beyond it, and
 // text in a colour that reads on the cell's background.
-#include "platform/win32/view/GridWindow.h"
+#include "view/GridWindow.h"
 
 #include <gtest/gtest.h>
 
