@@ -83,6 +83,10 @@ public:
     void lvwCustomProps_MouseUp(const forms::MouseArgs& args);
     void lvwCustomProps_KeyDown(int keyCode, int shift);
 
+    // The rows on the clipboard (AttributeClipboard.cpp): Ctrl+C,
+    // Ctrl+Shift+C and Ctrl+V; false for any other key.
+    bool RowClipboardKeyDown(int keyCode, int shift);
+
 private:
     // The value each row was read with, by the row's tag (from 1): the tag
     // moves with the row, and the editor clears it when it changes the row.
@@ -111,6 +115,19 @@ private:
     void RemoveListRow(int position);
     void EndDrop();
     void WireDragSurfaces();
+    // Copy and paste (AttributeClipboard.cpp).
+    void CopyRows(bool all);
+    void PasteRows();
+    bool PasteTextLine(const std::vector<std::string>& fields);
+    bool PastePrivateRow(const std::string& name, const std::optional<Variant>& value);
+    void PutPastedRow(const std::string& name, const std::string& valueText, const std::string& typeText,
+                      const std::optional<Variant>& exact);
+    // The value a row stands for exactly: the one it remembers, or the one
+    // its texts give; nothing when they give none.
+    std::optional<Variant> ExactValue(int row);
+    // The row remembers the value, as a row read from the symbol does.
+    void RememberValue(int row, const Variant& value);
+    std::unordered_map<std::string, int> pastedNames_;  // during a paste: lower-case name to row
 };
 
 }  // namespace command

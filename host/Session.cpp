@@ -10,6 +10,7 @@
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
+#include "platform/portable/SessionClipboard.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "host/MemoryReserve.h"
@@ -144,6 +145,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     platform::portable::HeadlessScreen screen;
     screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
     session::HeadlessUi ui(log);
+    platform::portable::SessionClipboard clipboard;
 
     StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
@@ -161,7 +163,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     std::chrono::steady_clock::duration keeping{};
     const auto commandStart = std::chrono::steady_clock::now();
     {
-        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
+        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui, &clipboard}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         if (command::DefineSymBehavior* dialog = instance->Dialog())
             dialog->keepDocument = [&] {
