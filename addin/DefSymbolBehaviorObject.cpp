@@ -44,6 +44,8 @@ struct DrivenSession {
           ui(log),
           driver(std::move(actions), std::move(scriptName), log, ui) {
         driver.SetTargetFactory([](forms::Form& form) { return std::make_unique<WindowGestures>(form, View()); });
+        // A script starts from an empty clipboard, as a portable session's does.
+        if (platform::ClipboardApi* clipboard = DefaultServices().clipboard) clipboard->Set("", {});
         screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
         View().SetDriver([this](forms::Form& form) { driver.Drive(form); });
     }

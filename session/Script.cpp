@@ -28,8 +28,8 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
                     if (i + 1 >= line.size()) throw ScriptError(where + ": a text in double quotes ends in a lone backslash");
                     const auto next = static_cast<unsigned char>(line[i + 1]);
                     // The clipboard's text may hold the tabs and line ends of rows.
-                    if (rowEscapes && (next == 't' || next == 'n')) {
-                        word += next == 't' ? '\t' : '\n';
+                    if (rowEscapes && (next == 't' || next == 'n' || next == 'r')) {
+                        word += next == 't' ? '\t' : next == 'n' ? '\n' : '\r';
                         i += 2;
                         continue;
                     }
@@ -37,7 +37,7 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
                         char shown[8];
                         std::snprintf(shown, sizeof shown, next > 0x20 && next < 0x7F ? "\\%c" : "\\x%02X", next);
                         throw ScriptError(where + ": unknown escape " + shown +
-                                          (rowEscapes ? " in a text in double quotes (\\\", \\\\, \\t and \\n are the escapes)"
+                                          (rowEscapes ? " in a text in double quotes (\\\", \\\\, \\t, \\n and \\r are the escapes)"
                                                       : " in a text in double quotes (\\\" and \\\\ are the escapes)"));
                     }
                     word += line[i + 1];

@@ -19,7 +19,8 @@ public:
         return std::nullopt;
     }
     bool Set(const std::string& text, const std::vector<Item>& items) override {
-        text_ = text;
+        // An empty text is no text, as on the system's clipboard.
+        text_ = text.empty() ? std::nullopt : std::optional<std::string>(text);
         items_ = items;
         return true;
     }
