@@ -114,7 +114,7 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
 namespace {
 
 int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
-                   platform::RegistryApi* sharedRegistry) {
+                   platform::RegistryApi* sharedRegistry, platform::ClipboardApi* sharedClipboard) {
     DocumentData document;
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
@@ -163,7 +163,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     std::chrono::steady_clock::duration keeping{};
     const auto commandStart = std::chrono::steady_clock::now();
     {
-        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui, &clipboard}, &standIn, &view, log);
+        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui, sharedClipboard ? sharedClipboard : &clipboard}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         if (command::DefineSymBehavior* dialog = instance->Dialog())
             dialog->keepDocument = [&] {
@@ -213,10 +213,10 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
 }  // namespace
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
-               platform::RegistryApi* sharedRegistry) {
+               platform::RegistryApi* sharedRegistry, platform::ClipboardApi* sharedClipboard) {
     KeepMemoryReserve();
     try {
-        return RunSessionOnce(options, logStream, err, outcome, sharedRegistry);
+        return RunSessionOnce(options, logStream, err, outcome, sharedRegistry, sharedClipboard);
     } catch (const std::bad_alloc&) {
         // Whatever ran out, this document is refused and the process goes on.
         err << OutOfMemory(options.document) << '\n';
