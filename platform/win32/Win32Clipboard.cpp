@@ -69,10 +69,6 @@ bool Put(UINT format, HGLOBAL block) {
 
 }  // namespace
 
-Win32Clipboard::~Win32Clipboard() {
-    if (owner_) DestroyWindow(owner_);
-}
-
 HWND Win32Clipboard::Owner() {
     if (!owner_ || !IsWindow(owner_))
         owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -10,14 +10,15 @@ namespace platform::win32 {
 
 class Win32Clipboard : public ClipboardApi {
 public:
-    ~Win32Clipboard() override;
     std::optional<std::string> Text() override;
     std::optional<std::string> Data(const std::string& format) override;
     bool Set(const std::string& text, const std::vector<Item>& items) override;
 
 private:
     // The window that owns what Set puts on the clipboard: without an owner
-    // the system takes no data after EmptyClipboard.
+    // the system takes no data after EmptyClipboard. It lasts as long as
+    // its thread, never destroyed from a library's unloading, and what it
+    // put on the clipboard stays there after it.
     HWND Owner();
     HWND owner_ = nullptr;
 };
