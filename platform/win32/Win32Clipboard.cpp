@@ -2,6 +2,8 @@
 
 #include "platform/win32/Com.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <cwchar>
 
@@ -69,8 +71,8 @@ bool Put(UINT format, HGLOBAL block) {
 
 }  // namespace
 
-HWND Win32Clipboard::Owner() {
-    if (!owner_ || !IsWindow(owner_))
+void* Win32Clipboard::Owner() {
+    if (!owner_ || !IsWindow(static_cast<HWND>(owner_)))
         owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     return owner_;
 }
@@ -104,7 +106,7 @@ std::optional<std::string> Win32Clipboard::Data(const std::string& format) {
 }
 
 bool Win32Clipboard::Set(const std::string& text, const std::vector<Item>& items) {
-    Opened clipboard(Owner());
+    Opened clipboard(static_cast<HWND>(Owner()));
     if (!clipboard.open || !EmptyClipboard()) return false;
     bool all = true;
     if (!text.empty()) {

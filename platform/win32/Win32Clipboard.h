@@ -4,8 +4,6 @@
 
 #include "platform/Platform.h"
 
-#include <windows.h>
-
 namespace platform::win32 {
 
 class Win32Clipboard : public ClipboardApi {
@@ -19,8 +17,9 @@ private:
     // the system takes no data after EmptyClipboard. It lasts as long as
     // its thread, never destroyed from a library's unloading, and what it
     // put on the clipboard stays there after it.
-    HWND Owner();
-    HWND owner_ = nullptr;
+    // (An HWND: this header leaves <windows.h> and its macros out.)
+    void* Owner();
+    void* owner_ = nullptr;
 };
 
 }  // namespace platform::win32
