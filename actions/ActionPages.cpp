@@ -227,6 +227,9 @@ CustomActionsPage::CustomActionsPage(const PageContext& context) : PageBase(cont
     cmdRemove.Click = [this] { cmdRemove_Click(); };
     mfgCustomActions.Click = [this] { CopySelectedRow(procedure::mfgCustomActions_Click); };
     mfgCustomActions.SelChange = [this] { CopySelectedRow(procedure::mfgCustomActions_SelChange); };
+    mfgCustomActions.KeyDown = [this](int keyCode, int shift) {
+        Guard(procedure::mfgCustomActions_KeyDown, [&] { RowClipboardKeyDown(keyCode, shift); });
+    };
 }
 
 void CustomActionsPage::LoadTexts() {

@@ -76,9 +76,15 @@ public:
     // nothing while not known (before reading, after a failed Apply).
     std::optional<std::vector<StoredAction>> storedList;
 
+    // The rows on the clipboard (ActionClipboard.cpp): Ctrl+C, Ctrl+Shift+C
+    // and Ctrl+V; false for any other key.
+    bool RowClipboardKeyDown(int keyCode, int shift);
+
 private:
     // Copies the cells of the selection's end row into the two boxes.
     void CopySelectedRow(const char* procedure);
+    void CopyRows(bool all);
+    void PasteRows();
 };
 
 }  // namespace command

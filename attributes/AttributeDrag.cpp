@@ -208,6 +208,7 @@ void AttributePage::lvwCustomProps_MouseUp(const forms::MouseArgs& args) {
 
 void AttributePage::lvwCustomProps_KeyDown(int keyCode, int shift) {
     Guard(procedure::Attributes_lvwCustomProps_KeyDown, [&] {
+        if (RowClipboardKeyDown(keyCode, shift)) return;
         if ((shift & (forms::kShiftMask | forms::kCtrlMask | forms::kAltMask)) != forms::kAltMask) return;
         const int row = lvwCustomProps.CurrentRow();
         if (row == 0) return;

@@ -91,6 +91,10 @@ public:
     // fields are not the user's changes.
     bool ChoosingRow() const { return choosingRow_; }
 
+    // The rows on the clipboard (AttributeClipboard.cpp): Ctrl+C,
+    // Ctrl+Shift+C and Ctrl+V; false for any other key.
+    bool RowClipboardKeyDown(int keyCode, int shift);
+
 private:
     bool choosingRow_ = false;
     // The value each row was read with, by the row's tag (from 1): the tag
@@ -120,6 +124,19 @@ private:
     void RemoveListRow(int position);
     void EndDrop();
     void WireDragSurfaces();
+    // Copy and paste (AttributeClipboard.cpp).
+    void CopyRows(bool all);
+    void PasteRows();
+    bool PasteTextLine(const std::vector<std::string>& fields);
+    bool PastePrivateRow(const std::string& name, const std::optional<Variant>& value);
+    void PutPastedRow(const std::string& name, const std::string& valueText, const std::string& typeText,
+                      const std::optional<Variant>& exact);
+    // The value a row stands for exactly: the one it remembers, or the one
+    // its texts give; nothing when they give none.
+    std::optional<Variant> ExactValue(int row);
+    // The row remembers the value, as a row read from the symbol does.
+    void RememberValue(int row, const Variant& value);
+    std::unordered_map<std::string, int> pastedNames_;  // during a paste: lower-case name to row
 };
 
 }  // namespace command

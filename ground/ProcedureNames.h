@@ -151,6 +151,7 @@ inline constexpr char cmdModify_Click[] = "tslSymbolBehavior.DefineSymBehavior c
 inline constexpr char cmdRemove_Click[] = "tslSymbolBehavior.DefineSymBehavior cmdRemove_Click";
 inline constexpr char mfgCustomActions_Click[] = "tslSymbolBehavior.DefineSymBehavior mfgCustomActions_Click";
 inline constexpr char mfgCustomActions_SelChange[] = "tslSymbolBehavior.DefineSymBehavior mfgCustomActions_SelChange";
+inline constexpr char mfgCustomActions_KeyDown[] = "tslSymbolBehavior.DefineSymBehavior mfgCustomActions_KeyDown";
 inline constexpr char txtCustomActionName_Change[] = "tslSymbolBehavior.DefineSymBehavior txtCustomActionName_Change ";
 inline constexpr char txtCustomActionName_GotFocus[] = "tslSymbolBehavior.DefineSymBehavior txtCustomActionName_GotFocus ";
 inline constexpr char txtCustomAction_Change[] = "tslSymbolBehavior.DefineSymBehavior txtCustomAction_Change ";

@@ -39,5 +39,6 @@ ModuleApi& Modules() { return Required(Current().modules); }
 LocaleApi& Locale() { return Required(Current().locale); }
 ScreenApi& Screen() { return Required(Current().screen); }
 UiApi& Ui() { return Required(Current().ui); }
+ClipboardApi& Clipboard() { return Required(Current().clipboard); }
 
 }  // namespace platform

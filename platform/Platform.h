@@ -85,6 +85,23 @@ public:
     virtual std::string StockGuiFontFace() = 0;
 };
 
+// The clipboard: a text (CF_UNICODETEXT under Win32) and, beside it, data
+// in private formats registered by name. Each call opens and closes it.
+class ClipboardApi {
+public:
+    virtual ~ClipboardApi() = default;
+    // The text it holds; nothing when it holds none.
+    virtual std::optional<std::string> Text() = 0;
+    // What it holds in the private format of that name; nothing when none.
+    virtual std::optional<std::string> Data(const std::string& format) = 0;
+    struct Item {
+        std::string format, data;
+    };
+    // Empties it, then puts the text and each private item on it; false
+    // when the clipboard could not be had.
+    virtual bool Set(const std::string& text, const std::vector<Item>& items) = 0;
+};
+
 class LocaleApi;
 
 struct Services {
@@ -93,6 +110,7 @@ struct Services {
     LocaleApi* locale = nullptr;
     ScreenApi* screen = nullptr;
     UiApi* ui = nullptr;
+    ClipboardApi* clipboard = nullptr;
 };
 
 // The process-wide services, set once by the runner or the library's entry;
@@ -107,5 +125,6 @@ ModuleApi& Modules();
 LocaleApi& Locale();
 ScreenApi& Screen();
 UiApi& Ui();
+ClipboardApi& Clipboard();
 
 }  // namespace platform

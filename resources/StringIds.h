@@ -24,6 +24,7 @@
 #define IDS_MSG_NOT_SYMBOL_DOCUMENT 1001
 #define IDS_MSG_ANGLE_NOT_NUMBER    1022
 #define IDS_MSG_VALUE_NOT_VALID     1064
+#define IDS_MSG_LINES_SKIPPED       1171  // a paste of rows: %1 is how many lines it skipped
 #define IDS_TOOLBAR_NAME            1004  // the host toolbar with the command's button
 
 // ------------------------------------------------------ the behaviours tab

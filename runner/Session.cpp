@@ -11,6 +11,7 @@
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
+#include "platform/portable/SessionClipboard.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "runner/MemoryReserve.h"
@@ -123,7 +124,7 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
 namespace {
 
 int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
-                   platform::RegistryApi* sharedRegistry) {
+                   platform::RegistryApi* sharedRegistry, platform::ClipboardApi* sharedClipboard) {
     DocumentData document;
     std::vector<session::Action> script;
     std::unique_ptr<host::FileRegistry> registry;
@@ -156,6 +157,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     platform::portable::HeadlessScreen screen;
     screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
     session::HeadlessUi ui(log);
+    platform::portable::SessionClipboard clipboard;
 
     StandInOptions standInOptions;
     standInOptions.registryKeyName = options.appKey;
@@ -173,7 +175,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
     std::chrono::steady_clock::duration keeping{};
     const auto commandStart = std::chrono::steady_clock::now();
     {
-        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui}, &standIn, &view, log);
+        SessionWiring wiring({sharedRegistry ? sharedRegistry : registry.get(), &modules, &locale, &screen, &ui, sharedClipboard ? sharedClipboard : &clipboard}, &standIn, &view, log);
         auto instance = std::make_unique<command::DefSymbolBehavior>();
         if (command::DefineSymBehavior* dialog = instance->Dialog())
             dialog->keepDocument = [&] {
@@ -223,10 +225,10 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
 }  // namespace
 
 int RunSession(const SessionOptions& options, std::ostream& logStream, std::ostream& err, SessionOutcome* outcome,
-               platform::RegistryApi* sharedRegistry) {
+               platform::RegistryApi* sharedRegistry, platform::ClipboardApi* sharedClipboard) {
     KeepMemoryReserve();
     try {
-        return RunSessionOnce(options, logStream, err, outcome, sharedRegistry);
+        return RunSessionOnce(options, logStream, err, outcome, sharedRegistry, sharedClipboard);
     } catch (const std::bad_alloc&) {
         // Whatever ran out, this document is refused and the process goes on.
         err << OutOfMemory(options.document) << '\n';

@@ -18,6 +18,7 @@
 
 namespace platform {
 class RegistryApi;
+class ClipboardApi;
 }
 namespace session {
 class SessionLog;
@@ -87,9 +88,10 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
 // malformed document, registry file or script, or when the document, the
 // registry file or the log could not be written, with the message on err.
 // A registry given here is used instead of the one options name (a batch
-// shares one among its sessions).
+// shares one among its sessions); a clipboard, instead of the session's
+// own, which starts empty.
 int RunSession(const SessionOptions& options, std::ostream& log, std::ostream& err, SessionOutcome* outcome = nullptr,
-               platform::RegistryApi* sharedRegistry = nullptr);
+               platform::RegistryApi* sharedRegistry = nullptr, platform::ClipboardApi* sharedClipboard = nullptr);
 
 // Runs a single session with its log: standard output, or --log made
 // whole under its name (a name that is a link, a pipe or a device is

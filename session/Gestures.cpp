@@ -5,6 +5,7 @@
 
 #include "session/Dump.h"
 #include "base/Text.h"
+#include "platform/Platform.h"
 
 #include <cctype>
 #include <limits>
@@ -79,6 +80,7 @@ const std::vector<GestureRunner::Verb>& GestureRunner::Verbs() {
         {"row", 1, 1, &GestureRunner::ClickRow},
         {"drag", 2, 2, &GestureRunner::DragRow},
         {"cell", 3, 3, &GestureRunner::ClickCell},
+        {"clipboard", 1, 1, &GestureRunner::SetClipboard},
         {"file", 0, 1, &GestureRunner::AnswerFile},
         {"close", 0, 0, &GestureRunner::CloseForm},
         {"dump", 0, 0, &GestureRunner::DumpState},
@@ -225,6 +227,12 @@ void GestureRunner::ClickCell(const Action& action) {
     if (Usable(action, grid)) target_.ClickCell(grid, *r, *c);
 }
 
+// What another program copied: the text alone, as a spreadsheet puts it.
+void GestureRunner::SetClipboard(const Action& action) {
+    platform::ClipboardApi* clipboard = platform::Current().clipboard;
+    if (!clipboard || !clipboard->Set(action.args[0], {})) LogIgnored(log_, action, "the clipboard cannot be had");
+}
+
 void GestureRunner::AnswerFile(const Action& action) {
     if (fileAnswer_) fileAnswer_(action.args.empty() ? std::string() : action.args[0]);
 }
@@ -232,7 +240,9 @@ void GestureRunner::AnswerFile(const Action& action) {
 void GestureRunner::CloseForm(const Action&) { target_.Close(); }
 
 void GestureRunner::DumpState(const Action& action) {
-    log_.Write({{"event", "dump"}, {"line", action.line}, {"controls", target_.Dump()}});
+    platform::ClipboardApi* clipboard = platform::Current().clipboard;
+    std::optional<std::string> text = clipboard ? clipboard->Text() : std::nullopt;
+    log_.Write({{"event", "dump"}, {"line", action.line}, {"controls", target_.Dump()}, {"clipboard", text.value_or("")}});
 }
 
 }  // namespace session

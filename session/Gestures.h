@@ -103,6 +103,7 @@ private:
     void ClickRow(const Action& action);
     void DragRow(const Action& action);
     void ClickCell(const Action& action);
+    void SetClipboard(const Action& action);
     void AnswerFile(const Action& action);
     void CloseForm(const Action& action);
     void DumpState(const Action& action);

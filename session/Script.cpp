@@ -19,6 +19,7 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
         } else if (c == '#' && !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
             break;  // a comment; "#3" is the index of a list entry
         } else if (c == '"') {
+            const bool rowEscapes = !words.empty() && words[0] == "clipboard";
             std::string word;
             ++i;
             bool closed = false;
@@ -26,11 +27,18 @@ std::vector<std::string> SplitWords(const std::string& line, const std::string& 
                 if (line[i] == '\\') {
                     if (i + 1 >= line.size()) throw ScriptError(where + ": a text in double quotes ends in a lone backslash");
                     const auto next = static_cast<unsigned char>(line[i + 1]);
+                    // The clipboard's text may hold the tabs and line ends of rows.
+                    if (rowEscapes && (next == 't' || next == 'n' || next == 'r')) {
+                        word += next == 't' ? '\t' : next == 'n' ? '\n' : '\r';
+                        i += 2;
+                        continue;
+                    }
                     if (next != '"' && next != '\\') {
                         char shown[8];
                         std::snprintf(shown, sizeof shown, next > 0x20 && next < 0x7F ? "\\%c" : "\\x%02X", next);
                         throw ScriptError(where + ": unknown escape " + shown +
-                                          " in a text in double quotes (\\\" and \\\\ are the escapes)");
+                                          (rowEscapes ? " in a text in double quotes (\\\", \\\\, \\t, \\n and \\r are the escapes)"
+                                                      : " in a text in double quotes (\\\" and \\\\ are the escapes)"));
                     }
                     word += line[i + 1];
                     i += 2;

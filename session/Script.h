@@ -1,5 +1,6 @@
 // Scripts of user actions: one action a line, `#` starts a comment, texts
-// with blanks in double quotes with \" and \\ escapes (no others). A
+// with blanks in double quotes with \" and \\ escapes (the clipboard's
+// text also \t, \n and \r, for the rows it holds; no others). A
 // byte-order mark and LF, CR LF or CR line ends are all taken.
 #pragma once
 

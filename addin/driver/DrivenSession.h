@@ -42,6 +42,8 @@ struct DrivenSession {
           ui(log),
           driver(std::move(actions), std::move(scriptName), log, ui) {
         driver.SetTargetFactory([this](forms::Form& form) { return std::make_unique<WindowGestures>(form, view); });
+        // A script starts from an empty clipboard, as a portable session's does.
+        if (platform::ClipboardApi* clipboard = platform::Current().clipboard) clipboard->Set("", {});
         screen.AddWindow(kMainWindow, {0, 0, 1024, 768});
         view.SetDriver([this](forms::Form& form) { driver.Drive(form); });
     }

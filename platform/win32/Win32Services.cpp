@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "platform/portable/LocaleData.h"
 #include "platform/win32/Com.h"
+#include "platform/win32/Win32Clipboard.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -374,12 +375,14 @@ Services Win32Services() {
     static Win32Locale locale;
     static Win32Screen screen;
     static Win32Ui ui;
+    static Win32Clipboard clipboard;
     Services services;
     services.registry = &registry;
     services.modules = &modules;
     services.locale = &locale;
     services.screen = &screen;
     services.ui = &ui;
+    services.clipboard = &clipboard;
     return services;
 }
 

@@ -76,13 +76,13 @@ GESTURES = {
     "attributes": {"name": (), "type": (), "value": (), "yes/no": (), "add": (), "modify": (), "remove": (),
                    "row": (), "drag to a row": (), "drag elsewhere": (), "alt+arrow": (),
                    "drag on its row": ("drag-same-row",), "drag to the form": ("drag-form",),
-                   "list keys": ("list-keys",)},
+                   "list keys": ("list-keys",), "copy and paste": ()},
     "parameters": {"cell": (), "header cell": (), "select": (), "set": (), "remove": (),
                    "set an entry": ("combo-set-entry",), "type": ("combo-type",),
                    "combo keys": ("combo-keys", "combo-alt-edit"), "grid keys": ("grid-keys",)},
     "standard actions": {"text": ()},
     "custom actions": {"name": (), "identifier": (), "add": (), "modify": (), "remove": (), "cell": (),
-                       "header cell": (), "grid keys": ("grid-keys",)},
+                       "header cell": (), "grid keys": ("grid-keys",), "copy and paste": ()},
     "icons": {"option": (), "small": (), "large": (), "browse": ()},
     "general": {"text": ()},
 }
@@ -93,6 +93,15 @@ PAGES = [None, "behaviours", "attributes", "parameters", "standard actions", "cu
 
 def quoted(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+# The types a pasted line may name: the five, and one that is none of them.
+PASTE_TYPES = ["Text", "Date", "Number", "Yes/No", "Currency", "Colour"]
+
+
+def clipboard_line(text):
+    """The script's clipboard action: tabs and line ends as escapes."""
+    return "clipboard " + quoted(text).replace("\t", "\\t").replace("\n", "\\n")
 
 
 def playable(kinds):
@@ -261,6 +270,22 @@ class Generator:
         elif g == "list keys":
             self.emit("row %d" % r.randint(1, n))
             self.keys(MOVE_KEYS + ["alt+up", "alt+down"])
+        elif g == "copy and paste":
+            self.emit("row %d" % r.randint(1, n))
+            key = r.choice(["ctrl+c", "ctrl+shift+c", "ctrl+v", "text"])
+            if key == "text":
+                lines = []
+                for _ in range(r.randint(1, 3)):
+                    fields = [r.choice(WORDS), r.choice(TEXTS)]
+                    if r.random() < 0.7:
+                        fields.append(r.choice(PASTE_TYPES))
+                    lines.append("\t".join(fields))
+                self.emit(clipboard_line("\n".join(lines) + "\n"))
+                self.list_most += len(lines)
+                key = "ctrl+v"
+            elif key == "ctrl+v":
+                self.list_most += self.list_most
+            self.emit("key " + key)
 
     def grid_keys(self):
         self.keys(MOVE_KEYS + SIDE_KEYS)
@@ -315,6 +340,15 @@ class Generator:
             self.emit("cell mfgCustomActions %d %d" % (r.randint(1, self.actions_rows - 1), r.randint(0, 2)))
             if g == "grid keys":
                 self.grid_keys()
+        elif g == "copy and paste":
+            self.emit("cell mfgCustomActions %d %d" % (r.randint(1, self.actions_rows - 1), r.randint(1, 2)))
+            key = r.choice(["ctrl+c", "ctrl+shift+c", "ctrl+v", "text"])
+            if key == "text":
+                lines = ["\t".join(r.choice(WORDS + [""]) for _ in range(r.choice([2, 2, 1, 3])))
+                         for _ in range(r.randint(1, 3))]
+                self.emit(clipboard_line("\n".join(lines) + "\n"))
+                key = "ctrl+v"
+            self.emit("key " + key)
 
     def icons(self):
         r = self.r

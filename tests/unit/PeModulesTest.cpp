@@ -47,7 +47,7 @@ std::u16string Load(PeModules& modules, Handle module, std::uint32_t id, int buf
 // Every string number the dialog shows.
 std::vector<std::uint32_t> DialogStringIds() {
     std::vector<std::uint32_t> ids = {123, 127, 128, 129, 130, 142, 143, 144, 1001, 1004, 1006, 1007, 1008, 1010,
-                                      1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1072, 1075, 1076, 1085, 1159, 1170};
+                                      1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1072, 1075, 1076, 1085, 1159, 1170, 1171};
     for (std::uint32_t id = 1012; id <= 1025; ++id) ids.push_back(id);
     for (std::uint32_t id = 1092; id <= 1140; ++id) ids.push_back(id);
     return ids;

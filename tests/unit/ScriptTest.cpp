@@ -45,6 +45,8 @@ TEST(Script, AByteOrderMarkAndEveryKindOfLineEndAreTaken) {
 
 TEST(Script, TextsInDoubleQuotesTakeTwoEscapesAndRefuseOthers) {
     EXPECT_EQ(Parse(R"(set txtName "a \"b\" c\\d")").lastWords, std::vector<std::string>{R"(a "b" c\d)"});
+    // The clipboard's text takes the tabs and line ends of rows too.
+    EXPECT_EQ(Parse(R"(clipboard "a\tb\r\nc\\t")").lastWords, std::vector<std::string>{"a\tb\r\nc\\t"});
     const struct {
         const char* text;
         const char* message;
@@ -53,6 +55,8 @@ TEST(Script, TextsInDoubleQuotesTakeTwoEscapesAndRefuseOthers) {
         {"set txtName \"tab\\\t\"", "s:1: unknown escape \\x09"},
         {"set txtName \"end\\", "s:1: a text in double quotes ends in a lone backslash"},
         {"set txtName \"open", "s:1: unterminated text"},
+        {"set txtName \"a\\tb\"", "s:1: unknown escape \\t in a text in double quotes"},
+        {"clipboard \"a\\xb\"", "s:1: unknown escape \\x in a text in double quotes"},
     };
     for (const auto& c : refused) {
         try {

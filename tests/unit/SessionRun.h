@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runner/Arguments.h"
+#include "runner/Session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,8 +57,10 @@ struct SessionResult {
 };
 
 // Runs one session with the script's lines and the extra runner options.
+// A clipboard given is the session's, instead of one of its own.
 inline SessionResult RunScripted(const Json& document, const std::string& script,
-                                 const std::vector<std::string>& options = {}) {
+                                 const std::vector<std::string>& options = {},
+                                 platform::ClipboardApi* clipboard = nullptr) {
     namespace fs = std::filesystem;
     static int serial = 0;
     const fs::path work = fs::temp_directory_path() /
@@ -77,7 +80,7 @@ inline SessionResult RunScripted(const Json& document, const std::string& script
     if (!parsed) {
         ADD_FAILURE() << err.str();
     } else {
-        EXPECT_EQ(host::RunSession(*parsed, log, err), 0) << err.str();
+        EXPECT_EQ(host::RunSession(*parsed, log, err, nullptr, nullptr, clipboard), 0) << err.str();
         std::ifstream saved(documentPath);
         result.document = Json::parse(saved);
         std::istringstream lines(log.str());

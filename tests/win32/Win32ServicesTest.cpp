@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32Clipboard.h"
 #include "tests/win32/Win32TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,21 @@ TEST(Win32LocaleTest, FailuresCarryTheClassicNumbers) {
     EXPECT_EQ(number([&] { locale.TextToDate("no date"); }), base::kTypeMismatch);
     EXPECT_FALSE(locale.IsNumeric("abc"));
     EXPECT_TRUE(locale.IsNumeric(" 12 "));
+}
+
+// The system's clipboard gives back what was put on it, to the byte: a
+// private item of any length (the block may be larger), NULs included;
+// setting it again drops all it held.
+TEST(Win32ClipboardTest, TextAndPrivateItemsComeBackAsPut) {
+    platform::win32::Win32Clipboard clipboard;
+    const std::string data("a\0b\x80\xff", 5);
+    ASSERT_TRUE(clipboard.Set("Width\t12\tNumber\r\n幅\t1\r\n", {{"tslSymbolBehavior412.Test", data}}));
+    EXPECT_EQ(clipboard.Text(), "Width\t12\tNumber\r\n幅\t1\r\n");
+    EXPECT_EQ(clipboard.Data("tslSymbolBehavior412.Test"), data);
+    EXPECT_EQ(clipboard.Data("tslSymbolBehavior412.Other"), std::nullopt);
+    ASSERT_TRUE(clipboard.Set("", {}));
+    EXPECT_EQ(clipboard.Text(), std::nullopt);
+    EXPECT_EQ(clipboard.Data("tslSymbolBehavior412.Test"), std::nullopt);
 }
 
 }  // namespace

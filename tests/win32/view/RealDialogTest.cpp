@@ -12,6 +12,7 @@
 #include "host/StandIn.h"
 #include "platform/portable/HeadlessScreen.h"
 #include "platform/win32/Com.h"
+#include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Services.h"
 #include "view/ControlWindows.h"
 #include "view/GridWindow.h"
@@ -67,8 +68,10 @@ std::wstring Env(const wchar_t* name, const wchar_t* fallback) {
 HMODULE resources = nullptr;  // the add-in library, as data: its cursors
 std::ostringstream* sessionLog = nullptr;  // the log of the session RunDialog runs
 
-// One session whose modal show runs `checks` on the real windows.
-void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)>& checks) {
+// One session whose modal show runs `checks` on the real windows; the
+// document as the session left it.
+std::string RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)>& checks,
+                      const char* document = kDocument) {
     std::ostringstream logText;
     sessionLog = &logText;
     session::SessionLog log(&logText);
@@ -80,14 +83,15 @@ void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)
     screen.AddWindow(0x10010, {0, 0, 1024, 768});
     session::HeadlessUi ui(log);
     host::StandInOptions options;
-    host::StandIn standIn(host::ParseDocument(kDocument, "door.sym"), counter, log, options);
+    host::StandIn standIn(host::ParseDocument(document, "door.sym"), counter, log, options);
     standIn.SetLocale(locale.UserDefaultLcid());
 
     // The cursors live in the add-in library.
     resources = LoadLibraryExW((ExeFolder() + L"\\tslSymbolBehavior412.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     Win32View view(resources);
     view.SetDriver([&](forms::Form& form) { checks(static_cast<command::DefineSymBehavior&>(form), view); });
-    platform::Current() = {&registry, &modules, &locale, &screen, &ui};
+    platform::win32::Win32Clipboard clipboard;
+    platform::Current() = {&registry, &modules, &locale, &screen, &ui, &clipboard};
     command::SetHostFamily(&standIn);
     forms::Form::DefaultView() = &view;
     {
@@ -109,6 +113,7 @@ void RunDialog(const std::function<void(command::DefineSymBehavior&, Win32View&)
     if (resources) FreeLibrary(resources);
     resources = nullptr;
     sessionLog = nullptr;
+    return host::SerializeDocument(standIn.Document());
 }
 
 // A moment for the window manager and the server, with the messages run.
@@ -1065,6 +1070,120 @@ TEST(RealInput, TheFileDialogIsTitledAsThePageAndStartsFromThePath) {
         // Cancelled: the box keeps its path.
         EXPECT_EQ(box.Text(), "C:\\icons\\small.bmp") << Group();
     });
+}
+
+
+// ------------------------------------------------ rows on the real clipboard
+
+// The system's clipboard, read and written with the Win32 calls themselves.
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"(the clipboard cannot be opened)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = wide;
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+void PutClipboardText(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, block));
+    CloseClipboard();
+}
+
+bool HoldsExactRows() {
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"tslSymbolBehavior412.AttributeRows"));
+}
+
+std::wstring RowLine(const forms::ListView& list, int row) {
+    return Wide(list.RowAt(row).text + "\t" + list.SubItem(row, 1) + "\t" + list.SubItem(row, 2) + "\r\n");
+}
+
+// Ctrl+C and Ctrl+V pressed on the keyboard, on the list and on the grid,
+// go through the system's clipboard; what the paste changed shows in the
+// real windows.
+TEST(RealInput, CtrlCAndCtrlVUseTheSystemClipboard) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 2);
+        auto& list = Named<forms::ListView>(dialog, "lvwCustomProps");
+        FocusOn(view, list);
+        ASSERT_TRUE(Focused(view, list)) << Group();
+        ASSERT_GE(list.RowCount(), 2) << Group();
+        PutClipboardText(view.DialogWindow(), L"before");
+        Press(view, {VK_CONTROL, 'C'});
+        EXPECT_EQ(Narrow(ClipboardText()), Narrow(RowLine(list, list.CurrentRow()))) << Group();
+        EXPECT_TRUE(HoldsExactRows()) << Group();
+        Press(view, {VK_CONTROL, VK_SHIFT, 'C'});
+        std::wstring all;
+        for (int r = 1; r <= list.RowCount(); ++r) all += RowLine(list, r);
+        EXPECT_EQ(Narrow(ClipboardText()), Narrow(all)) << Group();
+
+        // Spreadsheet text, as another program puts it: no private form.
+        const std::string number = list.SubItem(1, 2);
+        const int rows = list.RowCount();
+        PutClipboardText(view.DialogWindow(), Wide("Depth\t2\t" + number + "\r\n" + list.RowAt(1).text + "\t15\t" + number + "\r\n"));
+        EXPECT_FALSE(HoldsExactRows()) << Group();
+        EXPECT_FALSE(dialog.cmdApply.Enabled()) << Group();
+        Press(view, {VK_CONTROL, 'V'});
+        ASSERT_EQ(list.RowCount(), rows + 1) << Group();
+        EXPECT_EQ(list.SubItem(1, 1), "15") << Group();
+        EXPECT_EQ(list.RowAt(rows + 1).text, "Depth") << Group();
+        EXPECT_TRUE(dialog.cmdApply.Enabled()) << Group();
+        Settle(view);
+        const ReportList shown{view.ControlWindow(list)};
+        ASSERT_EQ(shown.Count(), rows + 1) << Group();
+        EXPECT_EQ(Narrow(shown.ItemText(0, 1)), "15") << Group();
+        EXPECT_EQ(Narrow(shown.ItemText(rows, 0)), "Depth") << Group();
+
+        ShowTab(dialog, view, 5);
+        auto& grid = Named<forms::Grid>(dialog, "mfgCustomActions");
+        FocusOn(view, grid);
+        ASSERT_TRUE(Focused(view, grid)) << Group();
+        Press(view, {VK_CONTROL, 'C'});
+        EXPECT_EQ(Narrow(ClipboardText()), "Open\tDoor.Open\r\n") << Group();
+        PutClipboardText(view.DialogWindow(), L"Lock\tDoor.Lock\n");
+        Press(view, {VK_CONTROL, 'V'});
+        EXPECT_EQ(grid.TextMatrix(2, 1), "Lock") << Group();
+        EXPECT_EQ(grid.TextMatrix(2, 2), "Door.Lock") << Group();
+    });
+}
+
+// Rows copied in one symbol's dialog and pasted in another's come back
+// with the values they had, not the rounded ones their texts show.
+TEST(RealInput, RowsCopiedInOneDialogPasteExactlyInAnother) {
+    constexpr char kSource[] = R"({"attributes": [{"name": "Ratio", "type": 5, "value": 0.30000000000000004},
+                                                   {"name": "Most", "type": 6, "value": "922337203685477.5807"}],
+                                   "symbolDefinition": {}})";
+    constexpr char kTarget[] = R"({"attributes": [{"name": "ratio", "type": 8, "value": "x"}], "symbolDefinition": {}})";
+    RunDialog(
+        [&](command::DefineSymBehavior& dialog, Win32View& view) {
+            Front(view);
+            ShowTab(dialog, view, 2);
+            FocusOn(view, Named<forms::ListView>(dialog, "lvwCustomProps"));
+            Press(view, {VK_CONTROL, VK_SHIFT, 'C'});
+        },
+        kSource);
+    ASSERT_TRUE(HoldsExactRows()) << Group();
+    const std::string saved = RunDialog(
+        [&](command::DefineSymBehavior& dialog, Win32View& view) {
+            Front(view);
+            ShowTab(dialog, view, 2);
+            FocusOn(view, Named<forms::ListView>(dialog, "lvwCustomProps"));
+            Press(view, {VK_CONTROL, 'V'});
+            forms::UserClick(dialog.cmdOK);
+            Settle(view);
+        },
+        kTarget);
+    EXPECT_NE(saved.find("0.30000000000000004"), std::string::npos) << Group() << saved;
+    EXPECT_NE(saved.find("\"922337203685477.5807\""), std::string::npos) << Group() << saved;
 }
 
 }  // namespace
