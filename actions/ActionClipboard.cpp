@@ -11,7 +11,7 @@
 
 #include "base/Failure.h"
 #include "base/TabText.h"
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "services/RowClipboard.h"
 #include "platform/Platform.h"
 

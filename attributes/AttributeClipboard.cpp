@@ -20,7 +20,7 @@
 #include "base/Failure.h"
 #include "base/TabText.h"
 #include "base/Text.h"
-#include "command/DefineSymBehavior.h"
+#include "ground/DialogState.h"
 #include "services/RowClipboard.h"
 #include "platform/Platform.h"
 
