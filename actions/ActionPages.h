@@ -2,6 +2,7 @@
 #pragma once
 
 #include "command/Page.h"
+#include "command/SessionReading.h"
 
 #include <optional>
 #include <string>
@@ -61,12 +62,8 @@ public:
     // A list too long to be rebuilt was reported once, at an Apply.
     bool tooLongReported = false;
 
-    struct StoredAction {
-        std::string name, progId;
-    };
-    // The stored list as the session read it or its last Apply wrote it;
-    // nothing while not known (before reading, after a failed Apply).
-    std::optional<std::vector<StoredAction>> storedList;
+    // The stored list as read is dialog.reading.customActions.
+    using StoredAction = SessionReading::StoredAction;
 
 private:
     // Copies the cells of the selection's end row into the two boxes.

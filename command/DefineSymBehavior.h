@@ -8,7 +8,7 @@
 #include "attributes/AttributePage.h"
 #include "behaviors/BehaviorPage.h"
 #include "command/HostInterface.h"
-#include "command/StoreNames.h"
+#include "command/SessionReading.h"
 #include "forms/Form.h"
 #include "icons_general/IconGeneralPages.h"
 #include "parameters/ParameterPage.h"
@@ -50,7 +50,7 @@ public:
     Ref<CommandControl> commandControl;  // the host's control behind tlCommand1
     Ref<HostApplication> hostApplication;
     Ref<AttributeSet> symbolAttributes;
-    StoreNames storeNames;  // symbolAttributes' names, as the session read them
+    SessionReading reading;  // what the session read of the symbol
     Ref<HighlightSet> highlightSet;
     std::int16_t currentTabIndex = 0;
     bool sessionReady = false;
@@ -95,8 +95,6 @@ public:
     void Form_QueryUnload(int& cancel, int unloadMode);
     void HideTheForm();
     void SavePosition();
-    // Drops what the pages keep of the stored symbol to spare reading it again.
-    void ForgetWhatWasRead();
 
     // ----------------------------------------------------- frame (command/)
     void tabSymBehavior_Click();
@@ -118,6 +116,11 @@ public:
 
 private:
     std::array<std::unique_ptr<forms::Frame>, 7> MakePages();
+    // The steps of start-up (tlCommand1_Initialize).
+    bool IsSymbolDocument(const Ref<HostDocument>& document);
+    void PlaceForm();
+    void ReadSymbol(const Ref<HostDocument>& document);
+    void StandAside();
     // The pages lay out and wire their own controls.
     void BuildFrame();
 };

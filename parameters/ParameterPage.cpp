@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace command {
 
@@ -55,54 +56,34 @@ T& Present(const Ref<T>& object) {
     return *object;
 }
 
-// The document's stored parameters by target, each target with the first
-// entry that names it: read once, so that filling the grid does not compare
-// every row with every entry. An open-addressed table of at least twice as
-// many slots as entries: one allocation, however many there are.
-class FirstParameterByTarget {
-public:
-    explicit FirstParameterByTarget(SymbolParameterCollection& parameters) {
+// The document's stored parameters read once, so that filling the grid does
+// not compare every row with every entry: each target with the first entry
+// that names it, and by position whether an entry's target is gone.
+struct StoredParameters {
+    struct First {
+        Ref<SymbolParameter> parameter;
+        Ref<DimensionOrVariable> target;  // held, so that no other object takes its identity meanwhile
+    };
+    std::unordered_map<const void*, First> firstByTarget;
+    std::vector<bool> targetsGone;
+
+    explicit StoredParameters(SymbolParameterCollection& parameters) {
         const int count = parameters.Count();
-        const auto entries = static_cast<std::size_t>(std::max(count, 0));
-        while ((std::size_t{1} << bits_) < 2 * entries) ++bits_;
-        slots_.resize(std::size_t{1} << bits_);
-        targetless_.reserve(entries);
+        targetsGone.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        firstByTarget.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int j = 1; j <= count; ++j) {
             Ref<SymbolParameter> parameter = parameters.Item(j);
             Ref<DimensionOrVariable> target = Present(parameter).Target();
-            targetless_.push_back(!target);
+            targetsGone.push_back(!target);
             if (!target) continue;
-            // The first entry in collection order wins; the target is held so
-            // that its identity cannot be taken by another object meanwhile.
-            Slot& slot = slots_[SlotOf(target->Identity())];
-            if (slot.identity) continue;
-            slot = {target->Identity(), std::move(parameter), std::move(target)};
+            const void* identity = target->Identity();
+            firstByTarget.try_emplace(identity, First{std::move(parameter), std::move(target)});  // the first in collection order
         }
     }
     Ref<SymbolParameter> Of(const HostObject& object) const {
-        const Slot& slot = slots_[SlotOf(object.Identity())];
-        return slot.identity ? slot.parameter : nullptr;
+        const auto first = firstByTarget.find(object.Identity());
+        return first == firstByTarget.end() ? nullptr : first->second.parameter;
     }
-    // By position: whether the entry's target is gone.
-    std::vector<bool>& Targetless() { return targetless_; }
-
-private:
-    struct Slot {
-        const void* identity = nullptr;  // none: the slot is empty
-        Ref<SymbolParameter> parameter;
-        Ref<DimensionOrVariable> target;
-    };
-    // The identity's slot, or the empty one where it would go.
-    std::size_t SlotOf(const void* identity) const {
-        const std::size_t mask = slots_.size() - 1;
-        const std::uint64_t mixed = (reinterpret_cast<std::uintptr_t>(identity) >> 4) * 0x9E3779B97F4A7C15ull;
-        auto at = static_cast<std::size_t>(mixed >> (64 - bits_));
-        while (slots_[at].identity && slots_[at].identity != identity) at = (at + 1) & mask;
-        return at;
-    }
-    int bits_ = 4;
-    std::vector<Slot> slots_;
-    std::vector<bool> targetless_;
 };
 
 }  // namespace
@@ -182,7 +163,7 @@ void ParameterPage::InitializeDimsAndVars() {
 void ParameterPage::InitializeSymDefParams() {
     Guard(procedure::InitializeSymDefParams, [&] {
         if (dimsAndVarsCount > 0) symDefParams.assign(static_cast<std::size_t>(dimsAndVarsCount), nullptr);
-        boundNames_.assign(symDefParams.size(), {});
+        dialog.reading.boundNames.assign(symDefParams.size(), {});
     });
 }
 
@@ -192,16 +173,17 @@ void ParameterPage::PopulateGrid() {
         Ref<SymbolParameterCollection> parameters = Present(document->GetSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
         Ref<VariableTable> table;
-        std::optional<FirstParameterByTarget> stored;  // read at the first row that asks
+        std::optional<StoredParameters> stored;  // read at the first row that asks
         forms::Grid& grid = mfgSymParameters;
-        targetless_.reset();
-        rowKinds_.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
+        SessionReading& reading = dialog.reading;
+        reading.targetsGone.reset();
+        reading.parameterRowKinds.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
         grid.ReserveRows(grid.Rows() + dimsAndVarsCount);
 
         for (int i = 0; i < dimsAndVarsCount; ++i) {
             const int r = i + 1;
             if (const Ref<DimensionOrVariable>& o = RowObject(r)) {
-                RowKind& kind = rowKinds_[static_cast<std::size_t>(i)];
+                RowKind& kind = reading.parameterRowKinds[static_cast<std::size_t>(i)];
                 if (IsDimension(*o)) {
                     if (!table) table = document->GetVariableTable();
                     const std::string name = Present(table).NameOf(o);
@@ -229,7 +211,7 @@ void ParameterPage::PopulateGrid() {
                 grid.SetTextMatrix(r, kParameterCol, "");
                 if (!stored) {
                     stored.emplace(*parameters);
-                    targetless_ = std::move(stored->Targetless());
+                    reading.targetsGone = std::move(stored->targetsGone);
                 }
                 if (Ref<SymbolParameter> bound = stored->Of(*o)) {
                     // The name is read before the row is bound: a row bound
@@ -245,8 +227,9 @@ void ParameterPage::PopulateGrid() {
 }
 
 void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name) {
-    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
-    boundNames_[index] = name && entry ? BoundName{entry.get(), *name} : BoundName{};
+    std::vector<SessionReading::BoundName>& boundNames = dialog.reading.boundNames;
+    if (index >= boundNames.size()) boundNames.resize(index + 1);
+    boundNames[index] = name && entry ? SessionReading::BoundName{entry.get(), *name} : SessionReading::BoundName{};
     symDefParams.at(index) = std::move(entry);
 }
 
@@ -254,15 +237,17 @@ void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const st
 // only by removing it and adding another.
 const std::string& ParameterPage::BoundNameOf(std::size_t index) {
     const Ref<SymbolParameter>& entry = symDefParams.at(index);
-    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
-    BoundName& known = boundNames_[index];
+    std::vector<SessionReading::BoundName>& boundNames = dialog.reading.boundNames;
+    if (index >= boundNames.size()) boundNames.resize(index + 1);
+    SessionReading::BoundName& known = boundNames[index];
     if (known.entry != entry.get() || !entry) known = {entry.get(), Present(entry).Name()};
     return known.name;
 }
 
 std::pair<bool, bool> ParameterPage::KindOf(int row, DimensionOrVariable& object) {
     const auto index = static_cast<std::size_t>(row - 1);
-    const RowKind kind = index < rowKinds_.size() ? rowKinds_[index] : RowKind::Unread;
+    const std::vector<RowKind>& kinds = dialog.reading.parameterRowKinds;
+    const RowKind kind = index < kinds.size() ? kinds[index] : RowKind::Unread;
     if (kind == RowKind::Unread) {
         const bool dimension = IsDimension(object);
         return {dimension, dimension && !object.Constraint()};
@@ -299,7 +284,7 @@ void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row)
 void ParameterPage::RebindRows() {
     Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
     if (!parameters) return;
-    const FirstParameterByTarget stored(*parameters);
+    const StoredParameters stored(*parameters);
     const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
     for (int r = 1; r <= rows; ++r) {
         const Ref<DimensionOrVariable>& target = RowObject(r);
@@ -311,7 +296,7 @@ void ParameterPage::ApplySymbolParameters() {
     bool writing = false;  // the collection was read: a failure now may leave it part changed
     const bool applied = Guard(procedure::ApplySymbolParameters, [&] {
         if (bindingsStale_) {
-            targetless_.reset();
+            dialog.reading.targetsGone.reset();
             RebindRows();
             bindingsStale_ = false;
         }
@@ -331,7 +316,7 @@ void ParameterPage::ApplySymbolParameters() {
             if (!target) continue;
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound) {
-                targetless_.reset();  // where the host puts an entry is its own
+                dialog.reading.targetsGone.reset();  // where the host puts an entry is its own
                 parameters->Add(wanted, r, target);
                 RebindByName(*parameters, r);
                 continue;
@@ -340,7 +325,7 @@ void ParameterPage::ApplySymbolParameters() {
             if (boundName == wanted) continue;
             const std::int32_t j = FindEntry(*parameters, boundName, target, false);
             bound.reset();
-            targetless_.reset();
+            dialog.reading.targetsGone.reset();
             if (j != 0) {
                 // The new name takes the old entry's place.
                 parameters->Remove(j);
@@ -358,7 +343,7 @@ void ParameterPage::ApplySymbolParameters() {
             if (!bound || !grid.TextMatrix(r, kParameterCol).empty() || grid.TextMatrix(r, kNameCol).empty()) continue;
             const std::int32_t j = FindEntry(*parameters, BoundNameOf(static_cast<std::size_t>(r - 1)), RowObject(r), false);
             bound.reset();
-            targetless_.reset();
+            dialog.reading.targetsGone.reset();
             if (j != 0) parameters->Remove(j);
         }
     });
@@ -368,7 +353,7 @@ void ParameterPage::ApplySymbolParameters() {
     // Should that reading fail too, it is reported as well, and the next
     // Apply reads the bindings before it writes anything.
     if (applied || !writing) return;
-    targetless_.reset();
+    dialog.reading.targetsGone.reset();
     bindingsStale_ = true;
     if (Guard(procedure::ApplySymbolParameters, [&] { RebindRows(); })) bindingsStale_ = false;
 }
@@ -384,14 +369,9 @@ void ParameterPage::UnInitializeDimsAndvars() {
 void ParameterPage::UnInitializeSymDefParams() {
     Guard(procedure::UnInitializeSymDefParams, [&] {
         for (auto& parameter : symDefParams) parameter.reset();
-        boundNames_.clear();
-        targetless_.reset();
+        dialog.reading.boundNames.clear();
+        dialog.reading.targetsGone.reset();
     });
-}
-
-void ParameterPage::ForgetWhatWasRead() {
-    boundNames_.clear();
-    targetless_.reset();
 }
 
 // Which entries have lost their target is known from the reading while the
@@ -399,7 +379,7 @@ void ParameterPage::ForgetWhatWasRead() {
 // again, and each removal is followed.
 void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters) {
     std::optional<std::vector<bool>> known;
-    known.swap(targetless_);
+    known.swap(dialog.reading.targetsGone);
     const int count = parameters.Count();
     if (known && known->size() == static_cast<std::size_t>(count)) {
         std::size_t removed = 0;
@@ -408,7 +388,7 @@ void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters)
             parameters.Remove(position);
             ++removed;
         }
-        targetless_.emplace(known->size() - removed, false);  // every one left has its target
+        dialog.reading.targetsGone.emplace(known->size() - removed, false);  // every one left has its target
         return;
     }
     for (int position = count; position >= 1; --position) {

@@ -4,6 +4,7 @@
 
 #include "command/HostInterface.h"
 #include "command/Page.h"
+#include "command/SessionReading.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,8 +48,6 @@ public:
     // The purge of the first change: every stored parameter whose target
     // is gone is removed, from the last.
     void RemoveStaleParameters(SymbolParameterCollection& parameters);
-    // The stored entries are read afresh from now on.
-    void ForgetWhatWasRead();
 
     void mfgSymParameters_Click();
     void mfgSymParameters_SelChange();
@@ -59,18 +58,9 @@ public:
     void cmdRemoveParameter_Click();
 
 private:
-    // What the session read and has not changed since, so that it is not
-    // read again: each bound entry's name (with the entry it is the name
-    // of); which stored entries have lost their target, by position, while
-    // the collection is as read; and each row's kind.
-    struct BoundName {
-        const SymbolParameter* entry = nullptr;
-        std::string name;
-    };
-    std::vector<BoundName> boundNames_;
-    std::optional<std::vector<bool>> targetless_;
-    enum class RowKind : std::uint8_t { Unread, Variable, Dimension, DrivenDimension };
-    std::vector<RowKind> rowKinds_;
+    // What the session read of the bound names, the targets gone and the
+    // rows' kinds is in dialog.reading.
+    using RowKind = SessionReading::RowKind;
     void Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name);
     // Valid until the next binding.
     const std::string& BoundNameOf(std::size_t index);
