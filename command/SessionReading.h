@@ -88,17 +88,6 @@ public:
 
     // Drops every part that stands for what the document holds now.
     void Forget();
-
-    // Makes a host call on what the reading stands for; a failure forgets it.
-    template <class Call>
-    decltype(auto) Calling(Call&& call) {
-        try {
-            return call();
-        } catch (...) {
-            Forget();
-            throw;
-        }
-    }
 };
 
 }  // namespace command
