@@ -34,6 +34,7 @@ void SessionReading::Forget() {
     symbolAttrNames.reset();
     boundNames.clear();
     targetsGone.reset();
+    storedParameters.reset();
     customActions.reset();
 }
 

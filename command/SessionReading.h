@@ -74,6 +74,15 @@ public:
     // Which stored parameters have lost their target, by position, while
     // the collection holds as many as were read.
     std::optional<std::vector<bool>> targetsGone;
+    // The stored parameters by position, each read as far as a lookup
+    // needed it, and followed through the session's own Adds and Removes.
+    struct StoredParameter {
+        Ref<SymbolParameter> entry;  // null: not read
+        std::optional<std::string> name;
+        bool targetRead = false;
+        Ref<DimensionOrVariable> target;  // held, so that no other object takes its identity
+    };
+    std::optional<std::vector<StoredParameter>> storedParameters;
 
     // The stored custom actions, as read or as the last Apply wrote them.
     struct StoredAction {

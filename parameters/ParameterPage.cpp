@@ -57,32 +57,31 @@ T& Present(const Ref<T>& object) {
 }
 
 // The document's stored parameters read once, so that filling the grid does
-// not compare every row with every entry: each target with the first entry
-// that names it, and by position whether an entry's target is gone.
+// not compare every row with every entry: each entry with its target, each
+// target with the first entry that names it, and by position whether an
+// entry's target is gone.
 struct StoredParameters {
-    struct First {
-        Ref<SymbolParameter> parameter;
-        Ref<DimensionOrVariable> target;  // held, so that no other object takes its identity meanwhile
-    };
-    std::unordered_map<const void*, First> firstByTarget;
+    std::vector<SessionReading::StoredParameter> list;
+    std::unordered_map<const void*, std::size_t> firstByTarget;  // the entry's index in list
     std::vector<bool> targetsGone;
 
     explicit StoredParameters(SymbolParameterCollection& parameters) {
-        const int count = parameters.Count();
-        targetsGone.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        firstByTarget.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        for (int j = 1; j <= count; ++j) {
-            Ref<SymbolParameter> parameter = parameters.Item(j);
+        const auto count = static_cast<std::size_t>(std::max(parameters.Count(), 0));
+        list.reserve(count);
+        targetsGone.reserve(count);
+        firstByTarget.reserve(count);
+        for (std::size_t j = 1; j <= count; ++j) {
+            Ref<SymbolParameter> parameter = parameters.Item(static_cast<int>(j));
             Ref<DimensionOrVariable> target = Present(parameter).Target();
             targetsGone.push_back(!target);
-            if (!target) continue;
-            const void* identity = target->Identity();
-            firstByTarget.try_emplace(identity, First{std::move(parameter), std::move(target)});  // the first in collection order
+            if (target) firstByTarget.try_emplace(target->Identity(), list.size());  // the first in collection order
+            list.push_back({std::move(parameter), std::nullopt, true, std::move(target)});
         }
     }
-    Ref<SymbolParameter> Of(const HostObject& object) const {
+    // The first entry that names the object; null for none.
+    SessionReading::StoredParameter* Of(const HostObject& object) {
         const auto first = firstByTarget.find(object.Identity());
-        return first == firstByTarget.end() ? nullptr : first->second.parameter;
+        return first == firstByTarget.end() ? nullptr : &list[first->second];
     }
 };
 
@@ -213,16 +212,17 @@ void ParameterPage::PopulateGrid() {
                     stored.emplace(*parameters);
                     reading.targetsGone = std::move(stored->targetsGone);
                 }
-                if (Ref<SymbolParameter> bound = stored->Of(*o)) {
+                if (SessionReading::StoredParameter* bound = stored->Of(*o)) {
                     // The name is read before the row is bound: a row bound
                     // without its name in column 4 would be removed by Apply.
-                    std::string boundName = bound->Name();
-                    Bind(static_cast<std::size_t>(i), std::move(bound), &boundName);
-                    grid.SetTextMatrix(r, kParameterCol, std::move(boundName));
+                    bound->name = bound->entry->Name();
+                    Bind(static_cast<std::size_t>(i), bound->entry, &*bound->name);
+                    grid.SetTextMatrix(r, kParameterCol, *bound->name);
                 }
             }
             if (i < dimsAndVarsCount - 1) grid.AddItem("");
         }
+        if (stored) reading.storedParameters = std::move(stored->list);
     });
 }
 
@@ -260,36 +260,89 @@ std::pair<bool, bool> ParameterPage::KindOf(int row, DimensionOrVariable& object
 // Entries are found by name and target together: a name may stand in the
 // collection more than once (a document may come so, and a name moving
 // between rows does for a moment), and only the row's own entry is its.
+// Each entry is read once, as far as a lookup needs it, and kept in the
+// session's reading with the session's own Adds and Removes, so that an
+// edit of every row reads every entry once and not once a row.
 std::int32_t ParameterPage::FindEntry(SymbolParameterCollection& parameters, const std::string& name,
                                       const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found) {
-    std::int32_t position = 0;
-    const int count = parameters.Count();
-    for (int j = 1; j <= count; ++j) {
-        Ref<SymbolParameter> entry = parameters.Item(j);
-        if (Present(entry).Name() != name || !SameObject(entry->Target(), target)) continue;
-        position = j;
-        if (found) *found = std::move(entry);
-        if (!last) break;
+    CheckStoredCount(parameters);
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) known.emplace(static_cast<std::size_t>(std::max(parameters.Count(), 0)));
+    std::vector<SessionReading::StoredParameter>& list = *known;
+    const auto matches = [&](std::size_t index) {
+        SessionReading::StoredParameter& stored = list[index];
+        if (!stored.entry) stored.entry = parameters.Item(static_cast<int>(index + 1));
+        if (!stored.name) stored.name = Present(stored.entry).Name();
+        if (*stored.name != name) return false;
+        if (!stored.targetRead) {
+            stored.target = stored.entry->Target();
+            stored.targetRead = true;
+        }
+        return SameObject(stored.target, target);
+    };
+    const std::size_t count = list.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // The last from the end: the entries before it need not be read.
+        const std::size_t index = last ? count - 1 - k : k;
+        if (!matches(index)) continue;
+        if (found) *found = list[index].entry;
+        return static_cast<std::int32_t>(index + 1);
     }
-    return position;
+    return 0;
 }
 
-void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row) {
+// What was read of the entries is checked once an Apply against how many
+// the collection holds, before the Apply's first lookup or Add: an entry
+// added or removed behind the dialog's back has the entries read afresh.
+void ParameterPage::CheckStoredCount(SymbolParameterCollection& parameters) {
+    if (storedCountChecked_) return;
+    storedCountChecked_ = true;
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (known && known->size() != static_cast<std::size_t>(std::max(parameters.Count(), 0))) known.reset();
+}
+
+// Where the host puts an entry it adds is its own: it is taken to be where
+// it was asked to go (after the last, asked past it), and the lookup that
+// binds the row reads that place; should the row's name not be there, the
+// entries are read afresh.
+std::int32_t ParameterPage::EntryAdded(std::int32_t position) {
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) return 0;
+    const auto index = std::min(static_cast<std::size_t>(std::max(position, 1) - 1), known->size());
+    known->emplace(known->begin() + static_cast<std::ptrdiff_t>(index));
+    return static_cast<std::int32_t>(index + 1);
+}
+
+void ParameterPage::EntryRemoved(std::int32_t position) {
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) return;
+    if (position < 1 || static_cast<std::size_t>(position) > known->size()) return known.reset();
+    known->erase(known->begin() + (position - 1));
+}
+
+void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added) {
     Ref<SymbolParameter> entry;
     const std::string& name = mfgSymParameters.TextMatrix(row, kParameterCol);
-    if (FindEntry(parameters, name, RowObject(row), true, &entry) != 0)
-        Bind(static_cast<std::size_t>(row - 1), std::move(entry), &name);
+    std::int32_t position = FindEntry(parameters, name, RowObject(row), true, &entry);
+    // None added where nothing was read: the lookup read the entries afresh.
+    if (added != 0 && position != added) {
+        dialog.reading.storedParameters.reset();
+        position = FindEntry(parameters, name, RowObject(row), true, &entry);
+    }
+    if (position != 0) Bind(static_cast<std::size_t>(row - 1), std::move(entry), &name);
 }
 
 void ParameterPage::RebindRows() {
     Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
     if (!parameters) return;
-    const StoredParameters stored(*parameters);
+    StoredParameters stored(*parameters);
     const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
     for (int r = 1; r <= rows; ++r) {
         const Ref<DimensionOrVariable>& target = RowObject(r);
-        Bind(static_cast<std::size_t>(r - 1), target ? stored.Of(*target) : nullptr, nullptr);
+        const SessionReading::StoredParameter* first = target ? stored.Of(*target) : nullptr;
+        Bind(static_cast<std::size_t>(r - 1), first ? first->entry : nullptr, nullptr);
     }
+    dialog.reading.storedParameters = std::move(stored.list);
 }
 
 void ParameterPage::ApplySymbolParameters() {
@@ -303,6 +356,7 @@ void ParameterPage::ApplySymbolParameters() {
         Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
         writing = true;
+        storedCountChecked_ = false;
         forms::Grid& grid = mfgSymParameters;
         const int lastRow = std::min(grid.Rows() - 1, std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size())));
 
@@ -317,8 +371,9 @@ void ParameterPage::ApplySymbolParameters() {
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound) {
                 dialog.reading.targetsGone.reset();  // where the host puts an entry is its own
+                CheckStoredCount(*parameters);
                 parameters->Add(wanted, r, target);
-                RebindByName(*parameters, r);
+                RebindByName(*parameters, r, EntryAdded(r));
                 continue;
             }
             const std::string& boundName = BoundNameOf(static_cast<std::size_t>(r - 1));
@@ -326,16 +381,20 @@ void ParameterPage::ApplySymbolParameters() {
             const std::int32_t j = FindEntry(*parameters, boundName, target, false);
             bound.reset();
             dialog.reading.targetsGone.reset();
+            std::int32_t added;
             if (j != 0) {
                 // The new name takes the old entry's place.
                 parameters->Remove(j);
+                EntryRemoved(j);
                 parameters->Add(wanted, j, target);
+                added = EntryAdded(j);
             } else {
                 // The old entry is gone: the new name is bound as on a row
                 // that had none, rather than lost.
                 parameters->Add(wanted, r, target);
+                added = EntryAdded(r);
             }
-            RebindByName(*parameters, r);
+            RebindByName(*parameters, r, added);
         }
 
         for (int r = 1; r <= lastRow; ++r) {
@@ -344,7 +403,10 @@ void ParameterPage::ApplySymbolParameters() {
             const std::int32_t j = FindEntry(*parameters, BoundNameOf(static_cast<std::size_t>(r - 1)), RowObject(r), false);
             bound.reset();
             dialog.reading.targetsGone.reset();
-            if (j != 0) parameters->Remove(j);
+            if (j != 0) {
+                parameters->Remove(j);
+                EntryRemoved(j);
+            }
         }
     });
     // A failure half-way leaves the collection part changed and some rows'
@@ -354,6 +416,7 @@ void ParameterPage::ApplySymbolParameters() {
     // Apply reads the bindings before it writes anything.
     if (applied || !writing) return;
     dialog.reading.targetsGone.reset();
+    dialog.reading.storedParameters.reset();
     bindingsStale_ = true;
     if (Guard(procedure::ApplySymbolParameters, [&] { RebindRows(); })) bindingsStale_ = false;
 }
@@ -378,24 +441,33 @@ void ParameterPage::UnInitializeSymDefParams() {
 // collection holds as many entries as were read: then nothing is read
 // again, and each removal is followed.
 void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters) {
+    // Each kept apart while the removals run: a failure leaves neither.
     std::optional<std::vector<bool>> known;
     known.swap(dialog.reading.targetsGone);
+    std::optional<std::vector<SessionReading::StoredParameter>> entries;
+    entries.swap(dialog.reading.storedParameters);
     const int count = parameters.Count();
+    if (entries && entries->size() != static_cast<std::size_t>(count)) entries.reset();
+    const auto removeAt = [&](int position) {
+        parameters.Remove(position);
+        if (entries) entries->erase(entries->begin() + (position - 1));
+    };
     if (known && known->size() == static_cast<std::size_t>(count)) {
         std::size_t removed = 0;
         for (int position = count; position >= 1; --position) {
             if (!(*known)[static_cast<std::size_t>(position - 1)]) continue;
-            parameters.Remove(position);
+            removeAt(position);
             ++removed;
         }
         dialog.reading.targetsGone.emplace(known->size() - removed, false);  // every one left has its target
-        return;
+    } else {
+        for (int position = count; position >= 1; --position) {
+            Ref<SymbolParameter> parameter = parameters.Item(position);
+            if (!parameter) base::Raise(base::kObjectNotSet);
+            if (!parameter->Target()) removeAt(position);
+        }
     }
-    for (int position = count; position >= 1; --position) {
-        Ref<SymbolParameter> parameter = parameters.Item(position);
-        if (!parameter) base::Raise(base::kObjectNotSet);
-        if (!parameter->Target()) parameters.Remove(position);
-    }
+    dialog.reading.storedParameters = std::move(entries);
 }
 
 // -------------------------------------------------------- grid handlers

@@ -80,11 +80,17 @@ private:
     void AssignParameterName();
     // The first (or last) position whose entry has that name and target,
     // with the entry; 0 for none.
-    static std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
-                                  const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
+    std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
+                           const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
+    // The session's own Add and Remove at a position, followed in what it
+    // read of the entries; the position the added entry is taken to have.
+    std::int32_t EntryAdded(std::int32_t position);
+    void CheckStoredCount(SymbolParameterCollection& parameters);
+    bool storedCountChecked_ = false;
+    void EntryRemoved(std::int32_t position);
     // Binds row `row` to the last entry named as its column 4 that names
-    // the row's object.
-    void RebindByName(SymbolParameterCollection& parameters, int row);
+    // the row's object, taken to be the one added at `added`.
+    void RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added);
     // Binds every row afresh to the first stored parameter of its target.
     void RebindRows();
     // The rows' bindings may not be what the collection holds (an Apply
