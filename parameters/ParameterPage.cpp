@@ -308,16 +308,28 @@ void ParameterPage::CheckStoredCount(SymbolParameterCollection& parameters) {
 std::int32_t ParameterPage::EntryAdded(std::int32_t position) {
     std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
     if (!known) return 0;
+    if (addedInPlace_ != 0) {
+        const std::int32_t at = std::exchange(addedInPlace_, 0);
+        if (at == position) return at;
+        known->erase(known->begin() + (at - 1));  // not where it was taken out
+    }
     const auto index = std::min(static_cast<std::size_t>(std::max(position, 1) - 1), known->size());
     known->emplace(known->begin() + static_cast<std::ptrdiff_t>(index));
     return static_cast<std::int32_t>(index + 1);
 }
 
-void ParameterPage::EntryRemoved(std::int32_t position) {
+void ParameterPage::EntryRemoved(std::int32_t position, bool addedBack) {
     std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
     if (!known) return;
     if (position < 1 || static_cast<std::size_t>(position) > known->size()) return known.reset();
-    known->erase(known->begin() + (position - 1));
+    const auto at = known->begin() + (position - 1);
+    if (addedBack) {
+        // Another goes in its place next: it stays, unread, and nothing moves.
+        *at = {};
+        addedInPlace_ = position;
+        return;
+    }
+    known->erase(at);
 }
 
 void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added) {
@@ -357,6 +369,7 @@ void ParameterPage::ApplySymbolParameters() {
         if (!parameters) return;
         writing = true;
         storedCountChecked_ = false;
+        addedInPlace_ = 0;
         forms::Grid& grid = mfgSymParameters;
         const int lastRow = std::min(grid.Rows() - 1, std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size())));
 
@@ -385,7 +398,7 @@ void ParameterPage::ApplySymbolParameters() {
             if (j != 0) {
                 // The new name takes the old entry's place.
                 parameters->Remove(j);
-                EntryRemoved(j);
+                EntryRemoved(j, true);
                 parameters->Add(wanted, j, target);
                 added = EntryAdded(j);
             } else {

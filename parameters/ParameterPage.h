@@ -87,7 +87,9 @@ private:
     std::int32_t EntryAdded(std::int32_t position);
     void CheckStoredCount(SymbolParameterCollection& parameters);
     bool storedCountChecked_ = false;
-    void EntryRemoved(std::int32_t position);
+    // One removed that is added back at its position next keeps its place.
+    void EntryRemoved(std::int32_t position, bool addedBack = false);
+    std::int32_t addedInPlace_ = 0;
     // Binds row `row` to the last entry named as its column 4 that names
     // the row's object, taken to be the one added at `added`.
     void RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added);
