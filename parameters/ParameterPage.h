@@ -58,8 +58,8 @@ public:
     void cmdRemoveParameter_Click();
 
 private:
-    // What the session read of the bound names, the targets gone and the
-    // rows' kinds is in dialog.reading.
+    // What the session read of the bound names, the stored entries, the
+    // targets gone and the rows' kinds is in dialog.reading.
     using RowKind = SessionReading::RowKind;
     void Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name);
     // Valid until the next binding.
@@ -83,13 +83,15 @@ private:
     std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
                            const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
     // The session's own Add and Remove at a position, followed in what it
-    // read of the entries; the position the added entry is taken to have.
+    // read of the entries (dialog.reading.storedParameters): the position
+    // the added entry is taken to have; one removed and added back at its
+    // position next keeps its place.
     std::int32_t EntryAdded(std::int32_t position);
-    void CheckStoredCount(SymbolParameterCollection& parameters);
-    bool storedCountChecked_ = false;
-    // One removed that is added back at its position next keeps its place.
     void EntryRemoved(std::int32_t position, bool addedBack = false);
     std::int32_t addedInPlace_ = 0;
+    // Once an Apply, before its first lookup or Add.
+    void CheckStoredCount(SymbolParameterCollection& parameters);
+    bool storedCountChecked_ = false;
     // Binds row `row` to the last entry named as its column 4 that names
     // the row's object, taken to be the one added at `added`.
     void RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added);

@@ -27,6 +27,7 @@ TEST(SessionReading, AFailedStoreCallForgetsEveryPartButTheRows) {
     reading.symbolAttrNames = SessionReading::SetNames{{"S"}, true};
     reading.boundNames = {{nullptr, "Width"}};
     reading.targetsGone = std::vector<bool>{false};
+    reading.storedParameters.emplace(1);
     reading.customActions = std::vector<SessionReading::StoredAction>{{"Open", "My.Open"}};
     reading.attributeRows.Set(1, {command::vtR8, 0, 0.1});
     reading.parameterRowKinds = {SessionReading::RowKind::Dimension};
@@ -37,6 +38,7 @@ TEST(SessionReading, AFailedStoreCallForgetsEveryPartButTheRows) {
     EXPECT_FALSE(reading.symbolAttrNames);
     EXPECT_TRUE(reading.boundNames.empty());
     EXPECT_FALSE(reading.targetsGone);
+    EXPECT_FALSE(reading.storedParameters);
     EXPECT_FALSE(reading.customActions);
     EXPECT_EQ(reading.attributeRows.At(1).d, 0.1);
     EXPECT_EQ(reading.parameterRowKinds.size(), 1u);
