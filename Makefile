@@ -55,10 +55,12 @@ test: mingw asan-build
 	ctest --preset native-asan -j $(JOBS)
 	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
-# The table of whole sessions (bench/SessionBench.cpp), optimised
+# The table of whole sessions (bench/SessionBench.cpp) and of edits at
+# scale (bench/EditsBench.cpp), optimised
 # (RelWithDebInfo: -O2); the other bench_* programs run by hand.
 bench: build
 	$(NATIVE)/bin/bench_SessionBench
+	$(NATIVE)/bin/bench_EditsBench
 
 asan: asan-build
 	ctest --preset native-asan -j $(JOBS)

@@ -253,7 +253,7 @@ void CustomActionsPage::InitializeGrid() {
 
 void CustomActionsPage::PopulateCustomActionsGrid() {
     listRead = false;
-    storedList.reset();
+    dialog.reading.customActions.reset();
     Guard(procedure::PopulateCustomActionsGrid, [&] {
         Ref<SymbolDefinition> definition = dialog.CurrentSymbolDefinition();
         Ref<CustomActionCollection> list = definition ? definition->CustomActions() : nullptr;
@@ -270,7 +270,7 @@ void CustomActionsPage::PopulateCustomActionsGrid() {
                 mfgCustomActions.AddItem("");
             }
         }
-        storedList = std::move(read);
+        dialog.reading.customActions = std::move(read);
         listRead = true;
     });
 }
@@ -303,7 +303,7 @@ void CustomActionsPage::CreateCustomActions() {
         // with every name held once, each first entry's name is then known
         // too, and emptying the list needs no reading.
         std::optional<std::vector<StoredAction>> known;
-        known.swap(storedList);
+        known.swap(dialog.reading.customActions);
         const std::int16_t count = Int16(storedCount);
         if (known && (known->size() != static_cast<std::size_t>(count) || !NamesDiffer(*known))) known.reset();
         std::vector<StoredAction> stored;
@@ -330,7 +330,7 @@ void CustomActionsPage::CreateCustomActions() {
                 list->Add(name, kCustomActionFlag, progId);
                 written.push_back({name, progId});
             }
-            storedList = std::move(written);
+            dialog.reading.customActions = std::move(written);
         } catch (...) {
             // Both failures are reported when putting the list back fails
             // too; the list is then read afresh before the next rebuild.

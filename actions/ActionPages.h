@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ground/Page.h"
+#include "ground/SessionReading.h"
 
 #include <optional>
 #include <string>
@@ -69,12 +70,8 @@ public:
     // A list too long to be rebuilt was reported once, at an Apply.
     bool tooLongReported = false;
 
-    struct StoredAction {
-        std::string name, progId;
-    };
-    // The stored list as the session read it or its last Apply wrote it;
-    // nothing while not known (before reading, after a failed Apply).
-    std::optional<std::vector<StoredAction>> storedList;
+    // The stored list as read is dialog.reading.customActions.
+    using StoredAction = SessionReading::StoredAction;
 
     // The rows on the clipboard (ActionClipboard.cpp): Ctrl+C, Ctrl+Shift+C
     // and Ctrl+V; false for any other key.

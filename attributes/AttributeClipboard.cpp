@@ -268,11 +268,12 @@ void AttributePage::PutPastedRow(const std::string& name, const std::string& val
     const auto found = pastedNames_.try_emplace(base::ToLower(name), 0);
     int& row = found.first->second;
     if (row) {
-        lvwCustomProps.SetRowTag(row, 0);
+        dialog.reading.attributeRows.Drop(row);
         lvwCustomProps.SetSubItem(row, 2, typeText);
         lvwCustomProps.SetSubItem(row, 1, valueText);
     } else {
         row = lvwCustomProps.AddRow(name);
+        dialog.reading.attributeRows.Insert(row, {});
         lvwCustomProps.SetSubItem(row, 1, valueText);
         lvwCustomProps.SetSubItem(row, 2, typeText);
     }
@@ -282,11 +283,8 @@ void AttributePage::PutPastedRow(const std::string& name, const std::string& val
 // ------------------------------------------------- what a row stands for
 
 std::optional<Variant> AttributePage::ExactValue(int row) {
-    const forms::ListView::Row& r = lvwCustomProps.RowAt(row);
-    if (r.tag != 0 && r.tag <= remembered_.size()) {
-        const Remembered& read = remembered_[r.tag - 1];
-        return Variant{read.vt, read.i, read.d, {}};
-    }
+    const RowReadings::Value read = dialog.reading.attributeRows.At(row);
+    if (read.vt != vtEmpty) return Variant{read.vt, read.i, read.d, {}};
     try {
         return RowValue(lvwCustomProps.SubItemText(row, 1), lvwCustomProps.SubItemText(row, 2));
     } catch (const base::Failure&) {
@@ -295,8 +293,7 @@ std::optional<Variant> AttributePage::ExactValue(int row) {
 }
 
 void AttributePage::RememberValue(int row, const Variant& value) {
-    remembered_.push_back({value.vt, value.i, value.d});
-    lvwCustomProps.SetRowTag(row, static_cast<std::uint32_t>(remembered_.size()));
+    dialog.reading.attributeRows.Set(row, {value.vt, value.i, value.d});
 }
 
 }  // namespace command

@@ -78,6 +78,7 @@ void AttributePage::RowInserted(int position) {
 
 void AttributePage::RemoveListRow(int position) {
     lvwCustomProps.RemoveRow(position);
+    dialog.reading.attributeRows.Remove(position);
     if (lastDragOverItem == position) lastDragOverItem = 0;
     else if (lastDragOverItem > position) --lastDragOverItem;
     if (dragItem == position) EndDrop();
@@ -85,26 +86,27 @@ void AttributePage::RemoveListRow(int position) {
 }
 
 // A copy carries the row's three texts, a missing sub-item staying missing,
-// and so what they were read as.
-void AttributePage::CopyRowTo(const forms::ListView::Row& row, int position) {
+// and what the row was read as when it is moved.
+void AttributePage::CopyRowTo(const forms::ListView::Row& row, int position, const RowReadings::Value& reading) {
     lvwCustomProps.InsertRow(position, row.text);
+    dialog.reading.attributeRows.Insert(position, reading);
     RowInserted(position);
     for (int index = 1; index <= row.SubItemCount(); ++index)
         if (const std::string* text = row.SubItem(index)) lvwCustomProps.SetSubItem(position, index, *text);
-    lvwCustomProps.SetRowTag(position, row.tag);
 }
 
 void AttributePage::MoveRow(int from, int to) {
     const forms::ListView::Row copy = lvwCustomProps.RowAt(from);
+    const RowReadings::Value read = dialog.reading.attributeRows.At(from);
     int landed = to;
     if (to < from) {
         RemoveListRow(from);
-        CopyRowTo(copy, to);
+        CopyRowTo(copy, to, read);
     } else if (to == from + 1) {
-        CopyRowTo(copy, to + 1);
+        CopyRowTo(copy, to + 1, read);
         RemoveListRow(from);
     } else {
-        CopyRowTo(copy, to);
+        CopyRowTo(copy, to, read);
         RemoveListRow(from);
         landed = to - 1;
     }
@@ -114,7 +116,7 @@ void AttributePage::MoveRow(int from, int to) {
 
 void AttributePage::MoveRowToEnd(int from) {
     const forms::ListView::Row copy = lvwCustomProps.RowAt(from);
-    CopyRowTo(copy, lvwCustomProps.RowCount() + 1);
+    CopyRowTo(copy, lvwCustomProps.RowCount() + 1, dialog.reading.attributeRows.At(from));
     RemoveListRow(from);
     lvwCustomProps.SelectRow(lvwCustomProps.RowCount());
     lvwCustomProps.Redraw();

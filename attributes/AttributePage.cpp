@@ -184,7 +184,7 @@ bool AttributePage::FieldsValid() {
 void AttributePage::UpdateRow(int row) {
     if (!FieldsValid()) return;
     // From now on the row stands for what its texts say.
-    lvwCustomProps.SetRowTag(row, 0);
+    dialog.reading.attributeRows.Drop(row);
     lvwCustomProps.SetSubItem(row, 2, cboType.Text());
     lvwCustomProps.SetSubItem(row, 1, FieldValueText());
 }
@@ -196,6 +196,7 @@ void AttributePage::cmdAttrAdd_Click() {
         if (const int found = lvwCustomProps.FindItem(txtAttrName.Text())) return UpdateRow(found);
         if (!FieldsValid()) return;
         const int row = lvwCustomProps.AddRow(txtAttrName.Text());
+        dialog.reading.attributeRows.Insert(row, {});
         lvwCustomProps.SetSubItem(row, 1, FieldValueText());
         lvwCustomProps.SetSubItem(row, 2, cboType.Text());
     });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ground/Page.h"
+#include "ground/SessionReading.h"
 #include "ground/Variant.h"
 
 #include <cstddef>
@@ -46,14 +47,6 @@ public:
     // False once a reading of the list failed part-way: the list then does
     // not hold every custom attribute, and writing it back would lose the rest.
     bool readComplete = true;
-    // The "SymbolAttr" set's names in its order, as the reading took them
-    // and the write has changed them since; nothing while not known.
-    struct SetNames {
-        std::vector<std::string> names;
-        bool allDifferent = false;
-    };
-    std::optional<SetNames> symbolAttrNames;
-
     // The store (AttributeStore.cpp).
     void ReadCustomProperties();
     void WriteCustomProperties();
@@ -97,15 +90,18 @@ public:
 
 private:
     bool choosingRow_ = false;
-    // The value each row was read with, by the row's tag (from 1): the tag
-    // moves with the row, and the editor clears it when it changes the row.
-    // Texts need none, their text being the value.
-    struct Remembered {
-        int vt;
-        std::int64_t i;
-        double d;
-    };
-    std::vector<Remembered> remembered_;
+    // The reading's steps (AttributeStore.cpp).
+    template <class StoredAttribute>
+    void AppendRow(const std::string& name, StoredAttribute& attribute);
+    void ReadStoreRows(int rowsBefore);
+    void ReadSetRows(DefinitionAttributeSet& set, int rowsBefore);
+    // The "SymbolAttr" set, or null when the symbol has none. A definition
+    // missing, or a set it says it has and does not hand out, fails when
+    // `mustHand`, and is no set otherwise.
+    Ref<DefinitionAttributeSet> SymbolAttrSet(bool mustHand);
+    // The write's steps.
+    class CustomWrite;
+    bool MayWrite();
     // The arrow keys that choose a row, and with Alt move it.
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;
@@ -119,7 +115,8 @@ private:
     // Moves row `from` onto row `to` as a drop does, and selects the copy.
     void MoveRow(int from, int to);
     void MoveRowToEnd(int from);
-    void CopyRowTo(const forms::ListView::Row& row, int position);
+    // The copy stands for its texts unless given what the row was read as.
+    void CopyRowTo(const forms::ListView::Row& row, int position, const RowReadings::Value& reading = {});
     void RowInserted(int position);
     void RemoveListRow(int position);
     void EndDrop();

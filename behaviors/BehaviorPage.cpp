@@ -245,7 +245,7 @@ void BehaviorPage::ReadSymbolBehaviors() {
 
         bool canMirrorPresent = false;
         shownAngle_.clear();
-        dialog.storeNames.Walk(dialog.symbolAttributes->Enumerate(), [&](const Ref<Attribute>& attribute,
+        dialog.reading.storeNames.Walk(dialog.symbolAttributes->Enumerate(), [&](const Ref<Attribute>& attribute,
                                                                           const std::string& name) {
             if (!IsBehaviorAttribute(name)) return;
             const Variant value = attribute->Value();
@@ -302,7 +302,7 @@ void BehaviorPage::SetSymbolBehaviors() {
         const double angle = platform::Locale().TextToDouble(txtAngle.Text());
 
         AttributeSet& store = *dialog.symbolAttributes;
-        StoreNames& names = dialog.storeNames;
+        StoreNames& names = dialog.reading.storeNames;
         RemoveBehaviorAttributes(store, names);
 
         const BehaviorAdd add = [&](const char* name, const Variant& value) { names.Add(store, name, value); };

@@ -63,8 +63,6 @@ public:
     void Form_QueryUnload(int& cancel, int unloadMode);
     void HideTheForm();
     void SavePosition();
-    // Drops what the pages keep of the stored symbol to spare reading it again.
-    void ForgetWhatWasRead();
 
     // ----------------------------------------------------- frame (command/)
     void tabSymBehavior_Click();
@@ -82,6 +80,11 @@ public:
     Ref<SymbolDefinition> CurrentSymbolDefinition() override;
 
 private:
+    // The steps of start-up (tlCommand1_Initialize).
+    bool IsSymbolDocument(const Ref<HostDocument>& document);
+    void PlaceForm();
+    void ReadSymbol(const Ref<HostDocument>& document);
+    void StandAside();
     // The pages lay out and wire their own controls.
     void BuildFrame();
 };

@@ -84,66 +84,13 @@ void DefineSymBehavior::tlCommand1_Initialize() {
         attributes.BeginSession();
         behaviors.BeginSession();
 
-        bool symbolDocument = false;
         Ref<HostDocument> document = hostApplication->ActiveDocument();
-        if (document) {
-            symbolDocument = base::ToLower(base::LastChars(document->DocumentFileName(), 4)) == ".sym";
-            if (!symbolDocument) {
-                platform::Ui().MessageBox(Res(IDS_MSG_NOT_SYMBOL_DOCUMENT), Res(IDS_MSG_TITLE), kMessageOkOnly);
-            }
-        }
-
-        if (symbolDocument) {
-            const std::string key = services::PositionKey(hostApplication->RegistryKeyName(), false);
-            const auto top = StoredTwips(services::GetRegistryValueString(platform::kHkeyCurrentUser, key, "Top"));
-            const auto left = StoredTwips(services::GetRegistryValueString(platform::kHkeyCurrentUser, key, "Left"));
-            if (top && left) {
-                SetTop(*top);
-                SetLeft(*left);
-            } else {
-                services::CenterForm(hostApplication->MainWindowHandle(), *this);
-            }
+        if (IsSymbolDocument(document)) {
+            PlaceForm();
             icons.BeginSession();
-            // Each page reads what it shows; a read that made a report keeps
-            // that page from writing back (PageBase::Read). A start-up cut
-            // short before the end of the reading leaves symbolRead false.
-            storeNames.Forget();
-            symbolAttributes = CurrentHostFamily()->NewAttributeSet();
-            symbolAttributes->AttachDocument(document);
-            behaviors.Read([&] { behaviors.ReadSymbolBehaviors(); });
-            general.Read([&] { general.ReadHelpContext(); });
-            behaviors.Read([&] {
-                behaviors.ReadHonorLayerDisplay();
-                behaviors.chkIsLabel_Click();
-            });
-            parameters.Read([&] {
-                parameters.InitializeParametersGrid();
-                parameters.InitializeArraySize();
-                parameters.InitializeDimsAndVars();
-                parameters.InitializeSymDefParams();
-                parameters.PopulateGrid();
-            });
-            highlightSet = hostApplication->GetHighlightSet(0);
-            // The action pages keep what they could not read themselves, kind
-            // by kind and for the whole list.
-            standardActions.PopulateStandardActions();
-            customActions.PopulateCustomActionsGrid();
-            behaviors.Read([&] {
-                Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
-                if (!definition) base::Raise(base::kObjectNotSet);
-                if (definition->AllowRotationByRelationships()) {
-                    behaviors.chkAllowRotationByRelationships.SetValue(1);
-                    behaviors.chkAllowRotationByRelationships_Click();
-                } else {
-                    behaviors.chkAllowRotationByRelationships.SetValue(0);
-                }
-            });
-            symbolRead = true;
+            ReadSymbol(document);
         } else {
-            // The dialog is not used in this session.
-            hostApplication->SetDismissNotice(true);
-            HideTheForm();
-            commandControl->SetDone(true);
+            StandAside();
         }
 
         ToggleButton(hostApplication, kCommandButtonIndex, true);
@@ -152,8 +99,75 @@ void DefineSymBehavior::tlCommand1_Initialize() {
     });
     if (!completed) {
         symbolAttributes.reset();
-        storeNames.Forget();
+        reading.Forget();
     }
+}
+
+// Says so when the active document is not a symbol document; no document
+// is none either, without a word.
+bool DefineSymBehavior::IsSymbolDocument(const Ref<HostDocument>& document) {
+    if (!document) return false;
+    if (base::ToLower(base::LastChars(document->DocumentFileName(), 4)) == ".sym") return true;
+    platform::Ui().MessageBox(Res(IDS_MSG_NOT_SYMBOL_DOCUMENT), Res(IDS_MSG_TITLE), kMessageOkOnly);
+    return false;
+}
+
+// Where the dialog was last left, or centred on the host's window.
+void DefineSymBehavior::PlaceForm() {
+    const std::string key = services::PositionKey(hostApplication->RegistryKeyName(), false);
+    const auto top = StoredTwips(services::GetRegistryValueString(platform::kHkeyCurrentUser, key, "Top"));
+    const auto left = StoredTwips(services::GetRegistryValueString(platform::kHkeyCurrentUser, key, "Left"));
+    if (top && left) {
+        SetTop(*top);
+        SetLeft(*left);
+    } else {
+        services::CenterForm(hostApplication->MainWindowHandle(), *this);
+    }
+}
+
+// Each page reads what it shows; a read that made a report keeps that page
+// from writing back (PageBase::Read). A reading cut short before its end
+// leaves symbolRead false.
+void DefineSymBehavior::ReadSymbol(const Ref<HostDocument>& document) {
+    reading.Forget();
+    symbolAttributes = CurrentHostFamily()->NewAttributeSet();
+    symbolAttributes->AttachDocument(document);
+    behaviors.Read([&] { behaviors.ReadSymbolBehaviors(); });
+    general.Read([&] { general.ReadHelpContext(); });
+    behaviors.Read([&] {
+        behaviors.ReadHonorLayerDisplay();
+        behaviors.chkIsLabel_Click();
+    });
+    parameters.Read([&] {
+        parameters.InitializeParametersGrid();
+        parameters.InitializeArraySize();
+        parameters.InitializeDimsAndVars();
+        parameters.InitializeSymDefParams();
+        parameters.PopulateGrid();
+    });
+    highlightSet = hostApplication->GetHighlightSet(0);
+    // The action pages keep what they could not read themselves, kind by
+    // kind and for the whole list.
+    standardActions.PopulateStandardActions();
+    customActions.PopulateCustomActionsGrid();
+    behaviors.Read([&] {
+        Ref<SymbolDefinition> definition = document->GetSymbolDefinition();
+        if (!definition) base::Raise(base::kObjectNotSet);
+        if (definition->AllowRotationByRelationships()) {
+            behaviors.chkAllowRotationByRelationships.SetValue(1);
+            behaviors.chkAllowRotationByRelationships_Click();
+        } else {
+            behaviors.chkAllowRotationByRelationships.SetValue(0);
+        }
+    });
+    symbolRead = true;
+}
+
+// The dialog is not used in this session.
+void DefineSymBehavior::StandAside() {
+    hostApplication->SetDismissNotice(true);
+    HideTheForm();
+    commandControl->SetDone(true);
 }
 
 void DefineSymBehavior::tlCommand1_Activate() {
@@ -174,12 +188,12 @@ void DefineSymBehavior::tlCommand1_Terminate() {
         }
         attributes.EndSession();
         symbolAttributes.reset();
-        storeNames.Forget();
+        reading.Forget();
         hostApplication.reset();
     });
     if (!completed) {
         symbolAttributes.reset();
-        storeNames.Forget();
+        reading.Forget();
     }
 }
 
@@ -214,19 +228,12 @@ void DefineSymBehavior::cmdApply_Click() {
     if (!lastApplyFailed) anApplyCompleted = true;
     // What the pages know of the stored symbol is kept exact through their
     // own writes; after a report the next Apply reads it afresh all the same.
-    if (ReportCount() != before) ForgetWhatWasRead();
+    if (ReportCount() != before) reading.Forget();
 }
 
 void DefineSymBehavior::KeepAsStored(const char* procedure, const std::string& description) {
     ReportOwnFailure(procedure, description);
     ++keptReports;
-}
-
-void DefineSymBehavior::ForgetWhatWasRead() {
-    storeNames.Forget();
-    attributes.symbolAttrNames.reset();
-    parameters.ForgetWhatWasRead();
-    customActions.storedList.reset();
 }
 
 DefineSymBehavior::SaveChoice DefineSymBehavior::WhatMayBeSaved() const {

@@ -415,7 +415,7 @@ void ListView::FixMarks() {
 }
 
 ListView::Row::Row(const Row& other)
-    : text(other.text), tag(other.tag), made_(other.made_), inPlace_(other.inPlace_),
+    : text(other.text), made_(other.made_), inPlace_(other.inPlace_),
       further_(other.further_ ? std::make_unique<Further>(*other.further_) : nullptr) {}
 
 ListView::Row& ListView::Row::operator=(const Row& other) {
@@ -490,20 +490,13 @@ void ListView::SetRowText(int row, const std::string& text) {
     if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
     Row& at = rows_[static_cast<std::size_t>(row - 1)];
     at.text = text;
-    at.tag = 0;
     Notify(Prop::Rows);
-}
-
-void ListView::SetRowTag(int row, std::uint32_t tag) {
-    if (row < 1 || row > RowCount()) base::Raise(base::kSubscriptOutOfRange);
-    rows_[static_cast<std::size_t>(row - 1)].tag = tag;
 }
 
 void ListView::SetSubItem(int row, int index, const std::string& text) {
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     Row& at = rows_[static_cast<std::size_t>(row - 1)];
     at.Made(index) = text;
-    at.tag = 0;
     Notify(Prop::Rows);
 }
 
@@ -511,7 +504,6 @@ void ListView::SetSubItem(int row, int index, std::string&& text) {
     if (row < 1 || row > RowCount() || index < 1) base::Raise(base::kSubscriptOutOfRange);
     Row& at = rows_[static_cast<std::size_t>(row - 1)];
     at.Made(index) = std::move(text);
-    at.tag = 0;
     Notify(Prop::Rows);
 }
 

@@ -369,9 +369,6 @@ public:
         Row& operator=(Row&&) noexcept = default;
 
         std::string text;
-        // A number the owner keeps with the row while its texts stay as they
-        // are: setting any of them clears it to 0.
-        std::uint32_t tag = 0;
         // The sub-item at an index from 1; null for one never set.
         const std::string* SubItem(int index) const;
         int SubItemCount() const;  // the highest index set, 0 for none
@@ -402,7 +399,6 @@ public:
     void RemoveRow(int row);
     void ClearRows();
     void SetRowText(int row, const std::string& text);
-    void SetRowTag(int row, std::uint32_t tag);
     void SetSubItem(int row, int index, const std::string& text);  // index from 1
     void SetSubItem(int row, int index, std::string&& text);
     // "" for a missing sub-item.

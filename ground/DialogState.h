@@ -5,7 +5,7 @@
 
 #include "forms/Form.h"
 #include "ground/HostInterface.h"
-#include "ground/StoreNames.h"
+#include "ground/SessionReading.h"
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
     Ref<CommandControl> commandControl;  // the host's control behind tlCommand1
     Ref<HostApplication> hostApplication;
     Ref<AttributeSet> symbolAttributes;
-    StoreNames storeNames;  // symbolAttributes' names, as the session read them
+    SessionReading reading;  // what the session read of the symbol
     Ref<HighlightSet> highlightSet;
     std::int16_t currentTabIndex = 0;
     bool sessionReady = false;

@@ -6,6 +6,8 @@
 // is not known, and the next reader reads the store afresh.
 #include "ground/StoreNames.h"
 
+#include "ground/SessionReading.h"
+
 namespace command {
 
 void StoreNames::Forget() {
@@ -16,6 +18,11 @@ void StoreNames::Forget() {
     numbers_.clear();
     next_ = 0;
     live_ = 0;
+}
+
+void StoreNames::Failed() {
+    if (owner_) owner_->Forget();
+    else Forget();
 }
 
 void StoreNames::Ensure(AttributeSet& store) {

@@ -16,8 +16,16 @@
 
 namespace command {
 
+class SessionReading;
+
 class StoreNames {
 public:
+    StoreNames() = default;
+    // Names kept as part of a session's reading: a failed call forgets all of it.
+    explicit StoreNames(SessionReading& owner) : owner_(&owner) {}
+    StoreNames(const StoreNames&) = delete;
+    StoreNames& operator=(const StoreNames&) = delete;
+
     // A name's number, for a caller that meets the name again and again: it
     // holds until the names are next read.
     struct Entry {
@@ -82,17 +90,19 @@ private:
     std::size_t Number(const std::string& name);  // made if the name has none
     void Append(std::size_t number);
     void Drop(std::size_t slot);
-    // Makes a call whose failure forgets the names.
+    // Makes a call whose failure forgets the names (and the reading they are part of).
     template <class Call>
     void Calling(Call&& call) {
         try {
             call();
         } catch (...) {
-            Forget();
+            Failed();
             throw;
         }
     }
+    void Failed();
 
+    SessionReading* owner_ = nullptr;
     bool known_ = false;
     std::uint64_t reading_ = 1;
     std::vector<Slot> slots_;

@@ -173,6 +173,7 @@ std::shared_ptr<StandInBasicCommand> StandIn::NewBasicCommand() {
 const DocumentData& StandIn::Document() const {
     impl_->doc.attributes = impl_->LiveAttributes();
     impl_->SettleCustomActions();
+    impl_->SettleDefinitionSets();
     return impl_->doc;
 }
 

@@ -124,44 +124,47 @@ public:
     StandInDefinitionAttributeSet(Impl& impl, std::string name) : impl_(impl), name_(std::move(name)) {}
     int Count() override {
         impl_.Tick("DefinitionAttributeSet.Count");
-        return static_cast<int>(List().size());
+        return static_cast<int>(List().size() - Gone());
     }
     Ref<DefinitionAttribute> Item(int position) override {
         impl_.Tick("DefinitionAttributeSet.Item");
         auto& list = List();
-        if (position < 1 || position > static_cast<int>(list.size())) BadIndex();
-        return std::make_shared<StandInDefinitionAttribute>(impl_, list[static_cast<std::size_t>(position - 1)]);
+        if (position < 1 || position > static_cast<int>(list.size() - Gone())) BadIndex();
+        return std::make_shared<StandInDefinitionAttribute>(impl_, list[Gone() + static_cast<std::size_t>(position - 1)]);
     }
     // Removes the first attribute of the name. A name the set holds once is
     // looked for from the back, where a set is emptied from.
     void Remove(const std::string& name) override {
         impl_.Tick("DefinitionAttributeSet.Remove");
         auto& list = List();
+        std::size_t& gone = Gone();
         auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
         std::unordered_map<std::string, int>& counts = names->second;
         if (made) {
-            counts.reserve(list.size());
-            for (const auto& a : list) ++counts[a.name];
+            counts.reserve(list.size() - gone);
+            for (std::size_t at = gone; at < list.size(); ++at) ++counts[list[at].name];
         }
         const auto held = counts.find(name);
         if (held == counts.end() || held->second == 0) return;
         int* const count = &held->second;
-        std::size_t at = 0;
+        std::size_t at = gone;
         if (*count == 1) {
-            for (at = list.size(); at-- > 0;)
+            for (at = list.size(); at-- > gone;)
                 if (list[at].name == name) break;
         } else {
             while (list[at].name != name) ++at;
         }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        if (at == gone) ++gone;
+        else list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         --*count;
     }
     std::vector<Ref<DefinitionAttribute>> Enumerate() override {
         impl_.Tick("DefinitionAttributeSet._NewEnum");
         const auto& list = List();
         std::vector<Ref<DefinitionAttribute>> items;
-        items.reserve(list.size());
-        for (const auto& a : list) items.push_back(std::make_shared<StandInDefinitionAttribute>(impl_, a));
+        items.reserve(list.size() - Gone());
+        for (std::size_t at = Gone(); at < list.size(); ++at)
+            items.push_back(std::make_shared<StandInDefinitionAttribute>(impl_, list[at]));
         return items;
     }
 
@@ -171,6 +174,7 @@ private:
             if (setName == name_) return list;
         HostFail(base::kEFail, "No attribute set named " + name_);
     }
+    std::size_t& Gone() { return impl_.definitionSetsGone[name_]; }
 
     Impl& impl_;
     std::string name_;
@@ -191,6 +195,16 @@ private:
 };
 
 }  // namespace
+
+void Impl::SettleDefinitionSets() {
+    if (doc.symbolDefinition)
+        for (auto& [setName, list] : doc.symbolDefinition->attributeSets) {
+            const auto gone = definitionSetsGone.find(setName);
+            if (gone != definitionSetsGone.end())
+                list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(gone->second));
+        }
+    definitionSetsGone.clear();
+}
 
 Ref<AttributeSet> MakeAttributeSet(Impl& impl) { return std::make_shared<StandInAttributeSet>(impl); }
 

@@ -100,6 +100,10 @@ struct StandIn::Impl {
     // one first item at a time stays linear.
     std::size_t customActionsGone = 0;
     void SettleCustomActions();
+    // So do the attributes removed from the front of a definition's set, by
+    // the set's name: emptying a set of one name many times stays linear.
+    std::map<std::string, std::size_t> definitionSetsGone;
+    void SettleDefinitionSets();
 
 private:
     void LoadAttributes(std::vector<StoredAttribute> loaded);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace command {
 
@@ -56,54 +57,33 @@ T& Present(const Ref<T>& object) {
     return *object;
 }
 
-// The document's stored parameters by target, each target with the first
-// entry that names it: read once, so that filling the grid does not compare
-// every row with every entry. An open-addressed table of at least twice as
-// many slots as entries: one allocation, however many there are.
-class FirstParameterByTarget {
-public:
-    explicit FirstParameterByTarget(SymbolParameterCollection& parameters) {
-        const int count = parameters.Count();
-        const auto entries = static_cast<std::size_t>(std::max(count, 0));
-        while ((std::size_t{1} << bits_) < 2 * entries) ++bits_;
-        slots_.resize(std::size_t{1} << bits_);
-        targetless_.reserve(entries);
-        for (int j = 1; j <= count; ++j) {
-            Ref<SymbolParameter> parameter = parameters.Item(j);
+// The document's stored parameters read once, so that filling the grid does
+// not compare every row with every entry: each entry with its target, each
+// target with the first entry that names it, and by position whether an
+// entry's target is gone.
+struct StoredParameters {
+    std::vector<SessionReading::StoredParameter> list;
+    std::unordered_map<const void*, std::size_t> firstByTarget;  // the entry's index in list
+    std::vector<bool> targetsGone;
+
+    explicit StoredParameters(SymbolParameterCollection& parameters) {
+        const auto count = static_cast<std::size_t>(std::max(parameters.Count(), 0));
+        list.reserve(count);
+        targetsGone.reserve(count);
+        firstByTarget.reserve(count);
+        for (std::size_t j = 1; j <= count; ++j) {
+            Ref<SymbolParameter> parameter = parameters.Item(static_cast<int>(j));
             Ref<DimensionOrVariable> target = Present(parameter).Target();
-            targetless_.push_back(!target);
-            if (!target) continue;
-            // The first entry in collection order wins; the target is held so
-            // that its identity cannot be taken by another object meanwhile.
-            Slot& slot = slots_[SlotOf(target->Identity())];
-            if (slot.identity) continue;
-            slot = {target->Identity(), std::move(parameter), std::move(target)};
+            targetsGone.push_back(!target);
+            if (target) firstByTarget.try_emplace(target->Identity(), list.size());  // the first in collection order
+            list.push_back({std::move(parameter), std::nullopt, true, std::move(target)});
         }
     }
-    Ref<SymbolParameter> Of(const HostObject& object) const {
-        const Slot& slot = slots_[SlotOf(object.Identity())];
-        return slot.identity ? slot.parameter : nullptr;
+    // The first entry that names the object; null for none.
+    SessionReading::StoredParameter* Of(const HostObject& object) {
+        const auto first = firstByTarget.find(object.Identity());
+        return first == firstByTarget.end() ? nullptr : &list[first->second];
     }
-    // By position: whether the entry's target is gone.
-    std::vector<bool>& Targetless() { return targetless_; }
-
-private:
-    struct Slot {
-        const void* identity = nullptr;  // none: the slot is empty
-        Ref<SymbolParameter> parameter;
-        Ref<DimensionOrVariable> target;
-    };
-    // The identity's slot, or the empty one where it would go.
-    std::size_t SlotOf(const void* identity) const {
-        const std::size_t mask = slots_.size() - 1;
-        const std::uint64_t mixed = (reinterpret_cast<std::uintptr_t>(identity) >> 4) * 0x9E3779B97F4A7C15ull;
-        auto at = static_cast<std::size_t>(mixed >> (64 - bits_));
-        while (slots_[at].identity && slots_[at].identity != identity) at = (at + 1) & mask;
-        return at;
-    }
-    int bits_ = 4;
-    std::vector<Slot> slots_;
-    std::vector<bool> targetless_;
 };
 
 }  // namespace
@@ -191,7 +171,7 @@ void ParameterPage::InitializeDimsAndVars() {
 void ParameterPage::InitializeSymDefParams() {
     Guard(procedure::InitializeSymDefParams, [&] {
         if (dimsAndVarsCount > 0) symDefParams.assign(static_cast<std::size_t>(dimsAndVarsCount), nullptr);
-        boundNames_.assign(symDefParams.size(), {});
+        dialog.reading.boundNames.assign(symDefParams.size(), {});
     });
 }
 
@@ -201,16 +181,17 @@ void ParameterPage::PopulateGrid() {
         Ref<SymbolParameterCollection> parameters = Present(document->GetSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
         Ref<VariableTable> table;
-        std::optional<FirstParameterByTarget> stored;  // read at the first row that asks
+        std::optional<StoredParameters> stored;  // read at the first row that asks
         forms::Grid& grid = mfgSymParameters;
-        targetless_.reset();
-        rowKinds_.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
+        SessionReading& reading = dialog.reading;
+        reading.targetsGone.reset();
+        reading.parameterRowKinds.assign(static_cast<std::size_t>(std::max(dimsAndVarsCount, 0)), RowKind::Unread);
         grid.ReserveRows(grid.Rows() + dimsAndVarsCount);
 
         for (int i = 0; i < dimsAndVarsCount; ++i) {
             const int r = i + 1;
             if (const Ref<DimensionOrVariable>& o = RowObject(r)) {
-                RowKind& kind = rowKinds_[static_cast<std::size_t>(i)];
+                RowKind& kind = reading.parameterRowKinds[static_cast<std::size_t>(i)];
                 if (IsDimension(*o)) {
                     if (!table) table = document->GetVariableTable();
                     const std::string name = Present(table).NameOf(o);
@@ -238,24 +219,26 @@ void ParameterPage::PopulateGrid() {
                 grid.SetTextMatrix(r, kParameterCol, "");
                 if (!stored) {
                     stored.emplace(*parameters);
-                    targetless_ = std::move(stored->Targetless());
+                    reading.targetsGone = std::move(stored->targetsGone);
                 }
-                if (Ref<SymbolParameter> bound = stored->Of(*o)) {
+                if (SessionReading::StoredParameter* bound = stored->Of(*o)) {
                     // The name is read before the row is bound: a row bound
                     // without its name in column 4 would be removed by Apply.
-                    std::string boundName = bound->Name();
-                    Bind(static_cast<std::size_t>(i), std::move(bound), &boundName);
-                    grid.SetTextMatrix(r, kParameterCol, std::move(boundName));
+                    bound->name = bound->entry->Name();
+                    Bind(static_cast<std::size_t>(i), bound->entry, &*bound->name);
+                    grid.SetTextMatrix(r, kParameterCol, *bound->name);
                 }
             }
             if (i < dimsAndVarsCount - 1) grid.AddItem("");
         }
+        if (stored) reading.storedParameters = std::move(stored->list);
     });
 }
 
 void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name) {
-    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
-    boundNames_[index] = name && entry ? BoundName{entry.get(), *name} : BoundName{};
+    std::vector<SessionReading::BoundName>& boundNames = dialog.reading.boundNames;
+    if (index >= boundNames.size()) boundNames.resize(index + 1);
+    boundNames[index] = name && entry ? SessionReading::BoundName{entry.get(), *name} : SessionReading::BoundName{};
     symDefParams.at(index) = std::move(entry);
 }
 
@@ -263,15 +246,17 @@ void ParameterPage::Bind(std::size_t index, Ref<SymbolParameter> entry, const st
 // only by removing it and adding another.
 const std::string& ParameterPage::BoundNameOf(std::size_t index) {
     const Ref<SymbolParameter>& entry = symDefParams.at(index);
-    if (index >= boundNames_.size()) boundNames_.resize(index + 1);
-    BoundName& known = boundNames_[index];
+    std::vector<SessionReading::BoundName>& boundNames = dialog.reading.boundNames;
+    if (index >= boundNames.size()) boundNames.resize(index + 1);
+    SessionReading::BoundName& known = boundNames[index];
     if (known.entry != entry.get() || !entry) known = {entry.get(), Present(entry).Name()};
     return known.name;
 }
 
 std::pair<bool, bool> ParameterPage::KindOf(int row, DimensionOrVariable& object) {
     const auto index = static_cast<std::size_t>(row - 1);
-    const RowKind kind = index < rowKinds_.size() ? rowKinds_[index] : RowKind::Unread;
+    const std::vector<RowKind>& kinds = dialog.reading.parameterRowKinds;
+    const RowKind kind = index < kinds.size() ? kinds[index] : RowKind::Unread;
     if (kind == RowKind::Unread) {
         const bool dimension = IsDimension(object);
         return {dimension, dimension && !object.Constraint()};
@@ -284,49 +269,116 @@ std::pair<bool, bool> ParameterPage::KindOf(int row, DimensionOrVariable& object
 // Entries are found by name and target together: a name may stand in the
 // collection more than once (a document may come so, and a name moving
 // between rows does for a moment), and only the row's own entry is its.
+// Each entry is read once, as far as a lookup needs it, and kept in the
+// session's reading with the session's own Adds and Removes, so that an
+// edit of every row reads every entry once and not once a row.
 std::int32_t ParameterPage::FindEntry(SymbolParameterCollection& parameters, const std::string& name,
                                       const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found) {
-    std::int32_t position = 0;
-    const int count = parameters.Count();
-    for (int j = 1; j <= count; ++j) {
-        Ref<SymbolParameter> entry = parameters.Item(j);
-        if (Present(entry).Name() != name || !SameObject(entry->Target(), target)) continue;
-        position = j;
-        if (found) *found = std::move(entry);
-        if (!last) break;
+    CheckStoredCount(parameters);
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) known.emplace(static_cast<std::size_t>(std::max(parameters.Count(), 0)));
+    std::vector<SessionReading::StoredParameter>& list = *known;
+    const auto matches = [&](std::size_t index) {
+        SessionReading::StoredParameter& stored = list[index];
+        if (!stored.entry) stored.entry = parameters.Item(static_cast<int>(index + 1));
+        if (!stored.name) stored.name = Present(stored.entry).Name();
+        if (*stored.name != name) return false;
+        if (!stored.targetRead) {
+            stored.target = stored.entry->Target();
+            stored.targetRead = true;
+        }
+        return SameObject(stored.target, target);
+    };
+    const std::size_t count = list.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // The last from the end: the entries before it need not be read.
+        const std::size_t index = last ? count - 1 - k : k;
+        if (!matches(index)) continue;
+        if (found) *found = list[index].entry;
+        return static_cast<std::int32_t>(index + 1);
     }
-    return position;
+    return 0;
 }
 
-void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row) {
+// What was read of the entries is checked once an Apply against how many
+// the collection holds, before the Apply's first lookup or Add: an entry
+// added or removed behind the dialog's back has the entries read afresh.
+void ParameterPage::CheckStoredCount(SymbolParameterCollection& parameters) {
+    if (storedCountChecked_) return;
+    storedCountChecked_ = true;
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (known && known->size() != static_cast<std::size_t>(std::max(parameters.Count(), 0))) known.reset();
+}
+
+// Where the host puts an entry it adds is its own: it is taken to be where
+// it was asked to go (after the last, asked past it), and the lookup that
+// binds the row reads that place; should the row's name not be there, the
+// entries are read afresh.
+std::int32_t ParameterPage::EntryAdded(std::int32_t position) {
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) return 0;
+    if (addedInPlace_ != 0) {
+        const std::int32_t at = std::exchange(addedInPlace_, 0);
+        if (at == position) return at;
+        known->erase(known->begin() + (at - 1));  // not where it was taken out
+    }
+    const auto index = std::min(static_cast<std::size_t>(std::max(position, 1) - 1), known->size());
+    known->emplace(known->begin() + static_cast<std::ptrdiff_t>(index));
+    return static_cast<std::int32_t>(index + 1);
+}
+
+void ParameterPage::EntryRemoved(std::int32_t position, bool addedBack) {
+    std::optional<std::vector<SessionReading::StoredParameter>>& known = dialog.reading.storedParameters;
+    if (!known) return;
+    if (position < 1 || static_cast<std::size_t>(position) > known->size()) return known.reset();
+    const auto at = known->begin() + (position - 1);
+    if (addedBack) {
+        // Another goes in its place next: it stays, unread, and nothing moves.
+        *at = {};
+        addedInPlace_ = position;
+        return;
+    }
+    known->erase(at);
+}
+
+void ParameterPage::RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added) {
     Ref<SymbolParameter> entry;
     const std::string& name = mfgSymParameters.TextMatrix(row, kParameterCol);
-    if (FindEntry(parameters, name, RowObject(row), true, &entry) != 0)
-        Bind(static_cast<std::size_t>(row - 1), std::move(entry), &name);
+    std::int32_t position = FindEntry(parameters, name, RowObject(row), true, &entry);
+    // None added where nothing was read: the lookup read the entries afresh.
+    if (added != 0 && position != added) {
+        dialog.reading.storedParameters.reset();
+        position = FindEntry(parameters, name, RowObject(row), true, &entry);
+    }
+    if (position != 0) Bind(static_cast<std::size_t>(row - 1), std::move(entry), &name);
 }
 
 void ParameterPage::RebindRows() {
     Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
     if (!parameters) return;
-    const FirstParameterByTarget stored(*parameters);
+    StoredParameters stored(*parameters);
     const int rows = std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size()));
     for (int r = 1; r <= rows; ++r) {
         const Ref<DimensionOrVariable>& target = RowObject(r);
-        Bind(static_cast<std::size_t>(r - 1), target ? stored.Of(*target) : nullptr, nullptr);
+        const SessionReading::StoredParameter* first = target ? stored.Of(*target) : nullptr;
+        Bind(static_cast<std::size_t>(r - 1), first ? first->entry : nullptr, nullptr);
     }
+    dialog.reading.storedParameters = std::move(stored.list);
 }
 
 void ParameterPage::ApplySymbolParameters() {
     bool writing = false;  // the collection was read: a failure now may leave it part changed
     const bool applied = Guard(procedure::ApplySymbolParameters, [&] {
         if (bindingsStale_) {
-            targetless_.reset();
+            dialog.reading.targetsGone.reset();
             RebindRows();
             bindingsStale_ = false;
         }
         Ref<SymbolParameterCollection> parameters = Present(dialog.CurrentSymbolDefinition()).SymbolParameters();
         if (!parameters) return;
         writing = true;
+        storedCountChecked_ = false;
+        addedInPlace_ = 0;
         forms::Grid& grid = mfgSymParameters;
         const int lastRow = std::min(grid.Rows() - 1, std::min<int>(dimsAndVarsCount, static_cast<int>(symDefParams.size())));
 
@@ -340,26 +392,31 @@ void ParameterPage::ApplySymbolParameters() {
             if (!target) continue;
             Ref<SymbolParameter>& bound = symDefParams[static_cast<std::size_t>(r - 1)];
             if (!bound) {
-                targetless_.reset();  // where the host puts an entry is its own
+                dialog.reading.targetsGone.reset();  // where the host puts an entry is its own
+                CheckStoredCount(*parameters);
                 parameters->Add(wanted, r, target);
-                RebindByName(*parameters, r);
+                RebindByName(*parameters, r, EntryAdded(r));
                 continue;
             }
             const std::string& boundName = BoundNameOf(static_cast<std::size_t>(r - 1));
             if (boundName == wanted) continue;
             const std::int32_t j = FindEntry(*parameters, boundName, target, false);
             bound.reset();
-            targetless_.reset();
+            dialog.reading.targetsGone.reset();
+            std::int32_t added;
             if (j != 0) {
                 // The new name takes the old entry's place.
                 parameters->Remove(j);
+                EntryRemoved(j, true);
                 parameters->Add(wanted, j, target);
+                added = EntryAdded(j);
             } else {
                 // The old entry is gone: the new name is bound as on a row
                 // that had none, rather than lost.
                 parameters->Add(wanted, r, target);
+                added = EntryAdded(r);
             }
-            RebindByName(*parameters, r);
+            RebindByName(*parameters, r, added);
         }
 
         for (int r = 1; r <= lastRow; ++r) {
@@ -367,8 +424,11 @@ void ParameterPage::ApplySymbolParameters() {
             if (!bound || !grid.TextMatrix(r, kParameterCol).empty() || grid.TextMatrix(r, kNameCol).empty()) continue;
             const std::int32_t j = FindEntry(*parameters, BoundNameOf(static_cast<std::size_t>(r - 1)), RowObject(r), false);
             bound.reset();
-            targetless_.reset();
-            if (j != 0) parameters->Remove(j);
+            dialog.reading.targetsGone.reset();
+            if (j != 0) {
+                parameters->Remove(j);
+                EntryRemoved(j);
+            }
         }
     });
     // A failure half-way leaves the collection part changed and some rows'
@@ -377,7 +437,8 @@ void ParameterPage::ApplySymbolParameters() {
     // Should that reading fail too, it is reported as well, and the next
     // Apply reads the bindings before it writes anything.
     if (applied || !writing) return;
-    targetless_.reset();
+    dialog.reading.targetsGone.reset();
+    dialog.reading.storedParameters.reset();
     bindingsStale_ = true;
     if (Guard(procedure::ApplySymbolParameters, [&] { RebindRows(); })) bindingsStale_ = false;
 }
@@ -398,38 +459,42 @@ void ParameterPage::UnInitializeDimsAndvars() {
 void ParameterPage::UnInitializeSymDefParams() {
     Guard(procedure::UnInitializeSymDefParams, [&] {
         for (auto& parameter : symDefParams) parameter.reset();
-        boundNames_.clear();
-        targetless_.reset();
+        dialog.reading.boundNames.clear();
+        dialog.reading.targetsGone.reset();
     });
-}
-
-void ParameterPage::ForgetWhatWasRead() {
-    boundNames_.clear();
-    targetless_.reset();
 }
 
 // Which entries have lost their target is known from the reading while the
 // collection holds as many entries as were read: then nothing is read
 // again, and each removal is followed.
 void ParameterPage::RemoveStaleParameters(SymbolParameterCollection& parameters) {
+    // Each kept apart while the removals run: a failure leaves neither.
     std::optional<std::vector<bool>> known;
-    known.swap(targetless_);
+    known.swap(dialog.reading.targetsGone);
+    std::optional<std::vector<SessionReading::StoredParameter>> entries;
+    entries.swap(dialog.reading.storedParameters);
     const int count = parameters.Count();
+    if (entries && entries->size() != static_cast<std::size_t>(count)) entries.reset();
+    const auto removeAt = [&](int position) {
+        parameters.Remove(position);
+        if (entries) entries->erase(entries->begin() + (position - 1));
+    };
     if (known && known->size() == static_cast<std::size_t>(count)) {
         std::size_t removed = 0;
         for (int position = count; position >= 1; --position) {
             if (!(*known)[static_cast<std::size_t>(position - 1)]) continue;
-            parameters.Remove(position);
+            removeAt(position);
             ++removed;
         }
-        targetless_.emplace(known->size() - removed, false);  // every one left has its target
-        return;
+        dialog.reading.targetsGone.emplace(known->size() - removed, false);  // every one left has its target
+    } else {
+        for (int position = count; position >= 1; --position) {
+            Ref<SymbolParameter> parameter = parameters.Item(position);
+            if (!parameter) base::Raise(base::kObjectNotSet);
+            if (!parameter->Target()) removeAt(position);
+        }
     }
-    for (int position = count; position >= 1; --position) {
-        Ref<SymbolParameter> parameter = parameters.Item(position);
-        if (!parameter) base::Raise(base::kObjectNotSet);
-        if (!parameter->Target()) parameters.Remove(position);
-    }
+    dialog.reading.storedParameters = std::move(entries);
 }
 
 // -------------------------------------------------------- grid handlers

@@ -4,6 +4,7 @@
 
 #include "ground/HostInterface.h"
 #include "ground/Page.h"
+#include "ground/SessionReading.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,8 +51,6 @@ public:
     // The purge of the first change: every stored parameter whose target
     // is gone is removed, from the last.
     void RemoveStaleParameters(SymbolParameterCollection& parameters);
-    // The stored entries are read afresh from now on.
-    void ForgetWhatWasRead();
 
     void mfgSymParameters_Click();
     void mfgSymParameters_SelChange();
@@ -67,18 +66,9 @@ public:
 private:
     bool clickRunning_ = false;
     bool selChangeRunning_ = false;
-    // What the session read and has not changed since, so that it is not
-    // read again: each bound entry's name (with the entry it is the name
-    // of); which stored entries have lost their target, by position, while
-    // the collection is as read; and each row's kind.
-    struct BoundName {
-        const SymbolParameter* entry = nullptr;
-        std::string name;
-    };
-    std::vector<BoundName> boundNames_;
-    std::optional<std::vector<bool>> targetless_;
-    enum class RowKind : std::uint8_t { Unread, Variable, Dimension, DrivenDimension };
-    std::vector<RowKind> rowKinds_;
+    // What the session read of the bound names, the stored entries, the
+    // targets gone and the rows' kinds is in dialog.reading.
+    using RowKind = SessionReading::RowKind;
     void Bind(std::size_t index, Ref<SymbolParameter> entry, const std::string* name);
     // Valid until the next binding.
     const std::string& BoundNameOf(std::size_t index);
@@ -98,11 +88,21 @@ private:
     void AssignParameterName();
     // The first (or last) position whose entry has that name and target,
     // with the entry; 0 for none.
-    static std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
-                                  const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
+    std::int32_t FindEntry(SymbolParameterCollection& parameters, const std::string& name,
+                           const Ref<DimensionOrVariable>& target, bool last, Ref<SymbolParameter>* found = nullptr);
+    // The session's own Add and Remove at a position, followed in what it
+    // read of the entries (dialog.reading.storedParameters): the position
+    // the added entry is taken to have; one removed and added back at its
+    // position next keeps its place.
+    std::int32_t EntryAdded(std::int32_t position);
+    void EntryRemoved(std::int32_t position, bool addedBack = false);
+    std::int32_t addedInPlace_ = 0;
+    // Once an Apply, before its first lookup or Add.
+    void CheckStoredCount(SymbolParameterCollection& parameters);
+    bool storedCountChecked_ = false;
     // Binds row `row` to the last entry named as its column 4 that names
-    // the row's object.
-    void RebindByName(SymbolParameterCollection& parameters, int row);
+    // the row's object, taken to be the one added at `added`.
+    void RebindByName(SymbolParameterCollection& parameters, int row, std::int32_t added);
     // Binds every row afresh to the first stored parameter of its target.
     void RebindRows();
     // The rows' bindings may not be what the collection holds (an Apply

@@ -231,7 +231,7 @@ TEST_F(AttributeTab, AnUnchangedRowKeepsItsValueAndAChangedOneReadsItsText) {
         document.attributes = {{"Ratio", Variant::R8(2.5)}, {"Sum", Variant::R8(0.1 + 0.2)}};
         host::StandIn symbol{std::move(document), counter, log, host::StandInOptions{}};
         page().lvwCustomProps.ClearRows();
-        dialog->storeNames.Forget();
+        dialog->reading.Forget();
         dialog->symbolAttributes = symbol.NewAttributeSet();
         dialog->symbolAttributes->AttachDocument(symbol.Application()->ActiveDocument());
         dialog->attributesTabPending = false;

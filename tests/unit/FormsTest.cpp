@@ -132,9 +132,9 @@ TEST(Forms, ListViewKeepsItsMarksAcrossEdits) {
     EXPECT_EQ(list.FindItem("Z"), 0);
 }
 
-// A row holds any number of sub-items, a missing one staying missing, and
-// its tag until one of its texts changes; a copy keeps all of them.
-TEST(Forms, ListViewRowsKeepSubItemsAndTheirTag) {
+// A row holds any number of sub-items, a missing one staying missing; a
+// copy keeps all of them, and an inserted row has none.
+TEST(Forms, ListViewRowsKeepSubItems) {
     Form form("f");
     ListView list(form, "lvw");
     list.AddRow("A");
@@ -149,26 +149,15 @@ TEST(Forms, ListViewRowsKeepSubItemsAndTheirTag) {
     EXPECT_EQ(row.SubItem(5), nullptr);
     EXPECT_EQ(list.SubItem(1, 3), "");
 
-    const struct {
-        const char* change;
-        std::function<void()> make;
-    } changes[] = {
-        {"a sub-item in the row", [&] { list.SetSubItem(1, 1, "one"); }},
-        {"a sub-item past those", [&] { list.SetSubItem(1, 4, "4"); }},
-        {"a new sub-item", [&] { list.SetSubItem(1, 2, std::string("two")); }},
-        {"the row's text", [&] { list.SetRowText(1, "A"); }},
-    };
-    for (const auto& c : changes) {
-        list.SetRowTag(1, 7);
-        const ListView::Row copy = list.RowAt(1);
-        EXPECT_EQ(copy.tag, 7u) << c.change;
-        EXPECT_EQ(*copy.SubItem(4), *list.RowAt(1).SubItem(4)) << c.change;
-        c.make();
-        EXPECT_EQ(list.RowAt(1).tag, 0u) << c.change;
-    }
+    const ListView::Row copy = list.RowAt(1);
+    list.SetSubItem(1, 4, "4");
+    list.SetSubItem(1, 2, std::string("two"));
+    EXPECT_EQ(*copy.SubItem(4), "four");
+    EXPECT_EQ(copy.SubItem(2), nullptr);
+    EXPECT_EQ(*list.RowAt(1).SubItem(2), "two");
     list.InsertRow(1, "B");
-    EXPECT_EQ(list.RowAt(1).tag, 0u);
     EXPECT_EQ(list.RowAt(1).SubItemCount(), 0);
+    EXPECT_EQ(*list.RowAt(2).SubItem(4), "4");
 }
 
 TEST(Forms, ListGeometryAnswersHeadless) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -31,9 +32,9 @@ using Parameters = std::vector<std::pair<std::string, std::optional<std::string>
 // One session on kDocument, started up and left open for the test to drive.
 class ParameterSession {
 public:
-    explicit ParameterSession(long failAt = 0) {
+    explicit ParameterSession(long failAt = 0, const std::string& document = kDocument) {
         platform::Current() = {&registry_, &modules_, &locale_, nullptr, nullptr};
-        host::DocumentData data = host::ParseDocument(kDocument, "parameters.sym");
+        host::DocumentData data = host::ParseDocument(document, "parameters.sym");
         data.fileName = "parameters.sym";
         if (failAt) counter.SetFailAt(failAt, base::kEFail);
         standIn_.emplace(std::move(data), counter, log_, host::StandInOptions{});
@@ -106,6 +107,54 @@ TEST(ParametersTab, EditsAreWrittenOnceAndThenAgreeWithTheDocument) {
     EXPECT_EQ(session.Stored(), applied);
     page.ApplySymbolParameters();
     EXPECT_EQ(session.Stored(), applied);
+}
+
+// n variables, each bound to "P<row>" when `bound`, the entries stored from
+// the last row to the first.
+std::string VariablesDocument(int n, bool bound) {
+    std::string variables, parameters;
+    for (int i = 1; i <= n; ++i) {
+        const std::string k = std::to_string(i);
+        variables += std::string(i > 1 ? "," : "") + R"({"id": "v)" + k + R"(", "name": "x)" + k +
+                     R"(", "unitsType": 1, "value": 1, "formula": ""})";
+        if (bound) {
+            const std::string last = std::to_string(n + 1 - i);
+            parameters += std::string(i > 1 ? "," : "") + R"({"name": "P)" + last + R"(", "target": "v)" + last + R"("})";
+        }
+    }
+    return R"({"attributes": [], "symbolDefinition": {"symbolParameters": [)" + parameters + R"(]}, "variables": [)" +
+           variables + "]}";
+}
+
+// An edit of every row reads each stored entry once, not once a row: the
+// Apply's calls grow as the rows do, whatever order the entries are in.
+TEST(ParametersTab, AnEditOfEveryRowCostsCallsInProportionToTheRows) {
+    const struct {
+        const char* edit;
+        bool bound;
+        std::function<std::string(int)> name;
+    } edits[] = {
+        {"named", false, [](int r) { return "N" + std::to_string(r); }},
+        {"renamed", true, [](int r) { return "Q" + std::to_string(r); }},
+        {"cleared", true, [](int) { return std::string(); }},
+    };
+    for (const auto& e : edits) {
+        long calls[2] = {};
+        for (int size : {1, 2}) {
+            const int n = 100 * size;
+            ParameterSession session(0, VariablesDocument(n, e.bound));
+            auto& page = session.Page();
+            for (int r = 1; r <= n; ++r) page.mfgSymParameters.SetTextMatrix(r, 4, e.name(r));
+            const long before = session.counter.Count();
+            page.ApplySymbolParameters();
+            calls[size - 1] = session.counter.Count() - before;
+            const Parameters stored = session.Stored();
+            ASSERT_EQ(stored.size(), e.name(1).empty() ? 0u : static_cast<std::size_t>(n)) << e.edit;
+            if (!stored.empty()) EXPECT_EQ(stored.front().first, e.name(e.bound ? n : 1)) << e.edit;
+            EXPECT_EQ(session.NewReports(), 0) << e.edit << session.LogText();
+        }
+        EXPECT_LT(calls[1], 2.2 * calls[0]) << e.edit << ": " << calls[0] << " then " << calls[1];
+    }
 }
 
 TEST(ParametersTab, ARenameWhoseOldEntryIsGoneBindsTheNewNameAsANewOne) {
