@@ -224,6 +224,13 @@ private:
     std::string_view key_;
 };
 
+// The number at a place of the text.
+std::string_view NumberAt(const std::string& text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\0' && std::strchr("+-.eE0123456789", text[end])) ++end;
+    return std::string_view(text).substr(at, end - at);
+}
+
 std::string Found(const std::string& text, std::size_t at) {
     if (at >= text.size()) return ", found the end of the file";
     const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -252,11 +259,7 @@ std::string SyntaxMessage(rapidjson::ParseErrorCode code, const std::string& tex
             return "syntax error: an escape other than \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u";
         case kParseErrorStringMissQuotationMark: return "syntax error: a string without its closing quotation mark";
         case kParseErrorStringInvalidEncoding: return "syntax error: a string that is not UTF-8";
-        case kParseErrorNumberTooBig: {
-            std::size_t end = at;
-            while (end < text.size() && text[end] != '\0' && std::strchr("+-.eE0123456789", text[end])) ++end;
-            return TooLarge(std::string_view(text).substr(at, end - at));
-        }
+        case kParseErrorNumberTooBig: return TooLarge(NumberAt(text, at));
         case kParseErrorNumberMissFraction: return "syntax error: expected a digit after the decimal point" + Found(text, at);
         case kParseErrorNumberMissExponent: return "syntax error: expected a digit in the exponent" + Found(text, at);
         default: return "syntax error";
@@ -265,41 +268,80 @@ std::string SyntaxMessage(rapidjson::ParseErrorCode code, const std::string& tex
 
 }  // namespace
 
+namespace {
+
+// The same double as a number the parser takes, as long as the number
+// (padded with blanks); empty when there is none. The parser refuses some
+// numbers a double holds: "0e400", or 400 digits before a negative exponent.
+std::string Held(std::string_view number) {
+    double d = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
+    if (end != number.data() + number.size()) return {};
+    if (ec == std::errc::result_out_of_range) {
+        if (AboveOne(number)) return {};
+        d = number[0] == '-' ? -0.0 : 0.0;
+    } else if (ec != std::errc()) {
+        return {};
+    }
+    char digits[40];
+    std::string held(digits, std::to_chars(digits, digits + sizeof digits, d).ptr);
+    if (held.find_first_of(".e") == std::string::npos) held += ".0";  // still a double, not a whole number
+    if (held.size() > number.size()) return {};
+    held.resize(number.size(), ' ');
+    return held;
+}
+
+}  // namespace
+
 bool Parse(const std::string& text, std::string& buffer, Tree& tree, ParseFailure& failure) {
-    // Parsed in place; the padding lets the parser read a little past the
-    // end of a sequence cut short without leaving the buffer.
-    buffer.reserve(text.size() + 16);
-    buffer.assign(text).append(16, '\0');
-    if (buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer.replace(0, 3, "   ");  // a byte-order mark is skipped
     // The parser takes a NUL byte for the end of the text.
     const std::size_t nul = text.find('\0');
+    std::vector<std::pair<std::size_t, std::string>> rewritten;  // numbers given in another form
+    for (;;) {
+        // Parsed in place; the padding lets the parser read a little past the
+        // end of a sequence cut short without leaving the buffer.
+        buffer.reserve(text.size() + 16);
+        buffer.assign(text).append(16, '\0');
+        if (buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer.replace(0, 3, "   ");  // a byte-order mark is skipped
+        for (const auto& [at, number] : rewritten) buffer.replace(at, number.size(), number);
 
-    rapidjson::InsituStringStream stream(buffer.data());
-    Builder builder(tree, buffer.data());
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, NewAllocator> reader;
-    auto generate = [&](Tree&) {
-        constexpr unsigned kFlags =
-            rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
-        return !reader.Parse<kFlags>(stream, builder).IsError();
-    };
-    tree.Populate(generate);
-    if (!builder.error.empty()) {
-        failure.message = builder.error;
-        if (builder.errorAt) failure.place = Place(text, *builder.errorAt);
-        return false;
-    }
-    if (reader.HasParseError() || nul != std::string::npos) {
-        const std::size_t at = reader.HasParseError() ? reader.GetErrorOffset() : nul;
-        if (nul != std::string::npos && at >= nul) {
-            failure.message = "syntax error: a NUL byte, which JSON text never holds";
-            failure.place = Place(text, nul);
-        } else {
+        Tree parsed;
+        rapidjson::InsituStringStream stream(buffer.data());
+        Builder builder(parsed, buffer.data());
+        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, NewAllocator> reader;
+        auto generate = [&](Tree&) {
+            constexpr unsigned kFlags =
+                rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+            return !reader.Parse<kFlags>(stream, builder).IsError();
+        };
+        parsed.Populate(generate);
+        if (!builder.error.empty()) {
+            failure.message = builder.error;
+            if (builder.errorAt) failure.place = Place(text, *builder.errorAt);
+            return false;
+        }
+        if (reader.HasParseError() || nul != std::string::npos) {
+            const std::size_t at = reader.HasParseError() ? reader.GetErrorOffset() : nul;
+            if (nul != std::string::npos && at >= nul) {
+                failure.message = "syntax error: a NUL byte, which JSON text never holds";
+                failure.place = Place(text, nul);
+                return false;
+            }
+            // Each such number costs a parse of the whole text; a few are enough.
+            if (reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig && rewritten.size() < 8) {
+                std::string held = Held(NumberAt(text, at));
+                if (!held.empty()) {
+                    rewritten.emplace_back(at, std::move(held));
+                    continue;
+                }
+            }
             failure.message = SyntaxMessage(reader.GetParseErrorCode(), text, at);
             failure.place = Place(text, at);
+            return false;
         }
-        return false;
+        tree.Swap(parsed);
+        return true;
     }
-    return true;
 }
 
 Writer::Writer(bool indented, std::size_t expected) : indented_(indented) {

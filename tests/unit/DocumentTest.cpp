@@ -93,10 +93,12 @@ TEST(DocumentTest, TextsAndNumbersAreWrittenAsTheyAlwaysWere) {
 // Numbers are read exactly: whole ones to 64 bits, beyond that and with a
 // point or an exponent as the nearest double; below the smallest double, zero.
 TEST(DocumentTest, NumbersAreReadExactly) {
-    const std::pair<const char*, double> kNumbers[] = {
+    const std::pair<std::string, double> kNumbers[] = {
         {"0.1", 0.1}, {"-0", 0}, {"-0.0", -0.0}, {"18446744073709551616", 18446744073709551616.0},
         {"-9223372036854775809", -9223372036854775809.0}, {"4.9406564584124654e-324", 4.9406564584124654e-324},
-        {"1e-400", 0}, {"2.2250738585072011e-308", 2.2250738585072011e-308}};
+        {"1e-400", 0}, {"2.2250738585072011e-308", 2.2250738585072011e-308}, {"0e400", 0}, {"-0.0e999", -0.0},
+        {"17976931348623157" + std::string(292, '0'), 1.7976931348623157e308},
+        {"1" + std::string(400, '0') + "e-399", 10}};
     for (const auto& [text, value] : kNumbers) {
         const host::DocumentData d = host::ParseDocument(
             std::string(R"({"dimensions": [{"id": "d", "name": "d", "value": )") + text + "}]}", "n.sym");
