@@ -395,7 +395,35 @@ void Writer::Close(char bracket) {
     *Room(1) = bracket;
 }
 
+namespace {
+
+// Written as it is between quotes.
+bool Plain(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80 || c == '"' || c == '\\')
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void Writer::Key(std::string_view name) {
+    // The usual case in one go: a plain name after the comma and the indent.
+    if (indented_ && !afterKey_ && !items_.empty() && Plain(name)) {
+        const bool comma = items_.back()++ > 0;
+        const std::size_t indent = 2 * items_.size();
+        char* at = Room(comma + 1 + indent + name.size() + 4);
+        if (comma) *at++ = ',';
+        *at++ = '\n';
+        std::memset(at, ' ', indent);
+        at += indent;
+        *at++ = '"';
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+        std::memcpy(at, "\": ", 3);
+        afterKey_ = true;
+        return;
+    }
     Before();
     Quoted(name);
     Put(indented_ ? ": " : ":");
@@ -404,6 +432,13 @@ void Writer::Key(std::string_view name) {
 
 void Writer::String(std::string_view text) {
     Before();
+    if (Plain(text)) {
+        char* at = Room(text.size() + 2);
+        *at++ = '"';
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '"';
+        return;
+    }
     Quoted(text);
 }
 
