@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -152,11 +153,11 @@ void Batch(benchmark::State& state) {
     state.counters["documents"] = benchmark::Counter(kBatchDocuments, benchmark::Counter::kIsRate);
 }
 
-// The peak resident memory of whole `symprops run` processes. A child's
-// high-water mark starts from the image it was forked from, so the runs are
-// started by a small process forked before the benchmark grows: it reads a
-// document path a line and answers with the peak in kilobytes (-1 when the
-// run failed).
+// The peak resident memory and the time of whole `symprops run` processes,
+// from start to exit. A child's high-water mark starts from the image it was
+// forked from, so the runs are started by a small process forked before the
+// benchmark grows: it reads a document path a line and answers with the
+// peak in kilobytes (-1 when the run failed) and the seconds the run took.
 class PeakMeter {
 public:
     PeakMeter(const fs::path& symprops, const fs::path& script, const fs::path& out) {
@@ -179,12 +180,16 @@ public:
         std::fclose(answer_);
         ::waitpid(pid_, nullptr, 0);
     }
-    long Kilobytes(const fs::path& document) {
+    struct Run {
+        long kilobytes = -1;
+        double seconds = 0;
+    };
+    Run Measure(const fs::path& document) {
         std::fprintf(ask_, "%s\n", document.c_str());
         std::fflush(ask_);
-        long kb = -1;
-        if (std::fscanf(answer_, "%ld", &kb) != 1) return -1;
-        return kb;
+        Run run;
+        if (std::fscanf(answer_, "%ld %lf", &run.kilobytes, &run.seconds) != 2) return {};
+        return run;
     }
 
 private:
@@ -194,6 +199,7 @@ private:
         char line[4096];
         while (std::fgets(line, sizeof line, ask)) {
             line[std::strcspn(line, "\n")] = 0;
+            const auto start = std::chrono::steady_clock::now();
             const pid_t child = ::fork();
             if (child == 0) {
                 const int null = ::open("/dev/null", O_WRONLY);
@@ -206,7 +212,8 @@ private:
             rusage usage{};
             const bool ran = child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
                              WEXITSTATUS(status) == 0;
-            std::fprintf(answer, "%ld\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(answer, "%ld %.6f\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L, seconds);
             std::fflush(answer);
         }
     }
@@ -300,6 +307,39 @@ std::vector<long> UnchangedParametersApplyCalls(const bench::DocumentSize& size)
     return calls;
 }
 
+// The median of whole processes on one document (the machine is shared),
+// each run right after a plain load and save of the same file, so that
+// both meet the same machine; and the largest peak.
+struct ProcessRuns {
+    double seconds = 0;
+    double plainSeconds = 0;
+    long kilobytes = -1;
+};
+ProcessRuns MeasureProcesses(PeakMeter& peaks, const fs::path& document, int runs) {
+    std::vector<double> times, plain;
+    ProcessRuns result;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::ifstream in(document, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            const auto json = nlohmann::json::parse(text.str());
+            std::ofstream(work / "process.plain.sym", std::ios::binary | std::ios::trunc) << json.dump(2) << '\n';
+        }
+        plain.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const PeakMeter::Run run = peaks.Measure(document);
+        if (run.kilobytes < 0) return {};
+        times.push_back(run.seconds);
+        result.kilobytes = std::max(result.kilobytes, run.kilobytes);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(plain.begin(), plain.end());
+    result.seconds = times[times.size() / 2];
+    result.plainSeconds = plain[plain.size() / 2];
+    return result;
+}
+
 std::string Milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, seconds < 0.01 ? "%.3f ms" : "%.1f ms", seconds * 1e3);
@@ -371,19 +411,22 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     try {
-        std::printf("\n%-6s | %12s | %10s | %10s | %12s | %8s | %14s | %9s\n", "size", "command own", "host calls",
-                    "least", "calls/least", "peak MB", "plain load+save", "own/plain");
-        std::printf("-------|--------------|------------|------------|--------------|----------|-----------------|----------\n");
+        std::printf("\n%-6s | %12s | %10s | %10s | %12s | %8s | %14s | %9s | %10s | %10s | %13s\n", "size", "command own",
+                    "host calls", "least", "calls/least", "peak MB", "plain load+save", "own/plain", "process",
+                    "its plain", "process/plain");
+        std::printf("-------|--------------|------------|------------|--------------|----------|-----------------|-----------"
+                    "|------------|------------|--------------\n");
         for (const auto& size : sizes) {
             const auto& session = collector.Get(std::string("Session/") + size.name);
             const auto& plain = collector.Get(std::string("PlainLoadSave/") + size.name);
             const double own = session.counters.at("own").value;
             const double calls = session.counters.at("calls").value, least = session.counters.at("least").value;
             const double plainSeconds = plain.GetAdjustedRealTime() / 1e3;
-            const long peak = peaks.Kilobytes(DocumentOf(size).path);
-            std::printf("%-6s | %12s | %10.0f | %10.0f | %12.2f | %8.1f | %15s | %9.2f\n", size.name,
-                        Milliseconds(own).c_str(), calls, least, calls / least, peak / 1024.0,
-                        Milliseconds(plainSeconds).c_str(), own / plainSeconds);
+            const ProcessRuns process = MeasureProcesses(peaks, DocumentOf(size).path, size.attributes > 50000 ? 5 : 11);
+            std::printf("%-6s | %12s | %10.0f | %10.0f | %12.2f | %8.1f | %15s | %9.2f | %10s | %10s | %13.2f\n", size.name,
+                        Milliseconds(own).c_str(), calls, least, calls / least, process.kilobytes / 1024.0,
+                        Milliseconds(plainSeconds).c_str(), own / plainSeconds, Milliseconds(process.seconds).c_str(),
+                        Milliseconds(process.plainSeconds).c_str(), process.seconds / process.plainSeconds);
         }
         // Linear when the time per attribute stays flat and a straight line fits.
         std::printf("\ncommand's own time per 1000 custom attributes (other items in proportion):");

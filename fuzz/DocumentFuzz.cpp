@@ -1,6 +1,9 @@
 // The document loader on any text: it loads or refuses with a LoadError,
-// and whatever loads saves to a text that loads to the same document.
+// and whatever loads saves to a text that loads to the same document, in
+// the form documents have always been saved in.
 #include "host/Document.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // what we wrote must load
     }
     if (again != saved) std::abort();
+    if (nlohmann::ordered_json::parse(saved).dump(2) + "\n" != saved) std::abort();
     return 0;
 }

@@ -59,13 +59,17 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     // Never a half-applied document: after an Apply that did not complete,
     // the state its start was given; after a reading that failed, nothing.
     const DocumentData* saved = nullptr;
-    if (save.choice == SaveChoice::Current) saved = &standIn.Document();
-    else if (save.choice != SaveChoice::Nothing && save.kept) saved = &*save.kept;
+    if (save.choice != SaveChoice::Current && save.choice != SaveChoice::Nothing && save.kept) saved = &*save.kept;
     // Made once: compared with the text before, and saved as it is.
     std::string after, current;
+    std::optional<base::FileStamp> read;
     try {
-        current = SerializeDocument(standIn.Document());
-        after = saved == &standIn.Document() ? current : saved ? SerializeDocument(*saved) : before;
+        // The stand-in gathers its document anew when asked: asked once.
+        const DocumentData& live = standIn.Document();
+        read = live.stamp;
+        if (save.choice == SaveChoice::Current) saved = &live;
+        current = SerializeDocument(live);
+        after = saved == &live ? current : saved ? SerializeDocument(*saved) : before;
         // Short of memory in the session or here: what it made cannot be trusted whole.
         if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
@@ -102,7 +106,7 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
             if (options.out && !base::SameFile(*options.out, options.document))
                 SaveDocumentCopy(after, *options.out);
             else
-                SaveDocumentText(after, options.document, standIn.Document().stamp);
+                SaveDocumentText(after, options.document, read);
             written = true;
         } catch (const std::bad_alloc&) {
             err << OutOfMemory(options.out.value_or(options.document)) << '\n';

@@ -91,8 +91,8 @@ TEST_F(OutOfMemory, ADocumentCutShortWhileParsedIsRefusedWithoutEndingTheProcess
     const long before = allocations;
     ASSERT_EQ(host::ParseDocument(text, "deep.sym").attributes.size(), 40u);
     const long needed = allocations - before;
-    int cut = 0;
-    for (long at = 0; at < needed; at += needed / 97 + 1) {
+    int cut = 0, tried = 0;
+    for (long at = 0; at < needed; at += needed / 97 + 1, ++tried) {
         bool threw = false;
         {
             Armed armed(Fail::FromThenOn, at);
@@ -104,7 +104,8 @@ TEST_F(OutOfMemory, ADocumentCutShortWhileParsedIsRefusedWithoutEndingTheProcess
         }
         cut += threw;
     }
-    EXPECT_GT(cut, 90);
+    EXPECT_GT(tried, 80);
+    EXPECT_EQ(cut, tried);
 }
 
 // Out of memory at any moment of a session: the process goes on, and a

@@ -210,7 +210,7 @@ TEST_F(Batch, EveryEntryOfAFolderIsRunOrRefusedByNameOnOneLine) {
         at + "folder.sym: cannot be read (a folder)",
         at + "loop1.sym: cannot be read (a loop of links)",
         at + "loop2.sym: cannot be read (a loop of links)",
-        at + "new\\nline.sym:2:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal",
+        at + "new\\nline.sym:2:1: syntax error: expected a value, found the end of the file",
     };
     EXPECT_EQ(r.lines, expected);
     const auto [document, log] = Alone({"--script", script_});

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -55,7 +58,53 @@ const char* const kEveryType = R"({
 
 TEST(DocumentTest, SavingAnUnchangedDocumentGivesTheSameJson) {
     const host::DocumentData d = host::ParseDocument(kEveryType, "every.sym");
-    EXPECT_EQ(nlohmann::ordered_json::parse(host::SerializeDocument(d)), nlohmann::ordered_json::parse(kEveryType));
+    const std::string saved = host::SerializeDocument(d);
+    EXPECT_EQ(nlohmann::ordered_json::parse(saved), nlohmann::ordered_json::parse(kEveryType));
+    // In the form documents have always been saved in, byte for byte.
+    EXPECT_EQ(saved, nlohmann::ordered_json::parse(saved).dump(2) + "\n");
+    EXPECT_EQ(host::SerializeDocument(host::ParseDocument("\xEF\xBB\xBF" + saved, "bom.sym")), saved);
+}
+
+// Machine-made texts (any bytes, lone surrogates the dialog made included)
+// and numbers (any bits) are written exactly as the indented dump of the
+// same values always wrote them.
+TEST(DocumentTest, TextsAndNumbersAreWrittenAsTheyAlwaysWere) {
+    std::mt19937_64 random(7);
+    host::DocumentData d;
+    nlohmann::ordered_json expected = nlohmann::ordered_json::array();
+    const char kPieces[][5] = {"a", "\"", "\\", "\n", "\x01", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                               "\xED\xA0\x80", "\xC3", "\xE2\x82", "\xF0\x9F", "\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xFF"};
+    for (int i = 0; i < 2000; ++i) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 6); k > 0; --k) text += kPieces[random() % std::size(kPieces)];
+        double number;
+        const std::uint64_t bits = random();
+        std::memcpy(&number, &bits, sizeof number);
+        d.attributes.push_back({text, Variant::Str(text)});
+        d.attributes.push_back({"n", Variant::R8(number)});
+        expected.push_back({{"name", text}, {"type", command::vtBstr}, {"value", text}});
+        expected.push_back({{"name", "n"}, {"type", command::vtR8}, {"value", number}});
+    }
+    const nlohmann::ordered_json document = {
+        {"attributes", expected}, {"symbolDefinition", nullptr}, {"dimensions", nullptr}, {"variables", nullptr}};
+    EXPECT_EQ(host::SerializeDocument(d), document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+// Numbers are read exactly: whole ones to 64 bits, beyond that and with a
+// point or an exponent as the nearest double; below the smallest double, zero.
+TEST(DocumentTest, NumbersAreReadExactly) {
+    const std::pair<std::string, double> kNumbers[] = {
+        {"0.1", 0.1}, {"-0", 0}, {"-0.0", -0.0}, {"18446744073709551616", 18446744073709551616.0},
+        {"-9223372036854775809", -9223372036854775809.0}, {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"1e-400", 0}, {"2.2250738585072011e-308", 2.2250738585072011e-308}, {"0e400", 0}, {"-0.0e999", -0.0},
+        {"17976931348623157" + std::string(292, '0'), 1.7976931348623157e308},
+        {"1" + std::string(400, '0') + "e-399", 10}};
+    for (const auto& [text, value] : kNumbers) {
+        const host::DocumentData d = host::ParseDocument(
+            std::string(R"({"dimensions": [{"id": "d", "name": "d", "value": )") + text + "}]}", "n.sym");
+        EXPECT_EQ(d.dimensions->at(0).value, value) << text;
+        EXPECT_EQ(std::signbit(d.dimensions->at(0).value), std::signbit(value)) << text;
+    }
 }
 
 TEST(DocumentTest, ValuesAreReadAsTheirVariantTypes) {
@@ -150,10 +199,14 @@ const std::string kI2High = Attr("2", "32768"), kI4High = Attr("3", "2147483648"
 INSTANTIATE_TEST_SUITE_P(
     DocumentTest, MalformedDocument,
     testing::Values(
-        Malformed{"", ":1:1: syntax error while parsing value - unexpected end of input"},
-        Malformed{"{\"attributes\": [}", ":1:17: syntax error while parsing value - unexpected '}'"},
-        Malformed{"{\n  \"attributes\": [\n    {\"name\": \"x\",}\n  ]\n}", ":3:18: syntax error while parsing object key"},
-        Malformed{"{} x", ":1:4: syntax error while parsing value - invalid literal"},
+        Malformed{"", ":1:1: syntax error: expected a value, found the end of the file"},
+        Malformed{"{\"attributes\": [}", ":1:17: syntax error: expected a value, found '}'"},
+        Malformed{"{\n  \"attributes\": [\n    {\"name\": \"x\",}\n  ]\n}", ":3:18: syntax error: expected a member name in double quotes, found '}'"},
+        Malformed{"{} x", ":1:4: syntax error: expected the end of the file after the top-level value, found 'x'"},
+        Malformed{"{\"attributes\": [{\"name\": \"\xC3\x28\"}]}", ":1:27: syntax error: a string that is not UTF-8"},
+        Malformed{"{\"attributes\": [{\"name\": \"a\\udc00\"}]}", ":1:26: syntax error: an unpaired UTF-16 surrogate"},
+        Malformed{"{\"attributes\": [{\"name\": \"a\\ud800\"}]}", ":1:28: syntax error: an unpaired UTF-16 surrogate"},
+        Malformed{"{\"attributes\": [{\"name\": \"a\", \"type\": 5, \"value\": -1.8e308}]}", ":1:51: a number too large to be stored ('-1.8e308')"},
         Malformed{"[]", ": (top level): expected an object"},
         Malformed{R"({"attributes": {}})", ": attributes: expected an array"},
         Malformed{R"({"attributes": [], "attributes": []})", ": attributes: duplicate member"},
@@ -188,6 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{R"({"dimensions": [{"id": "d1", "name": "a"}], "variables": [{"id": "d1", "name": "b"}]})",
                   ": variables[0].id: duplicate id \"d1\""},
         Malformed{R"({"dimensions": [{"id": "d1", "name": "a", "value": "1"}]})", ": dimensions[0].value: expected a number"}));
+
+TEST(DocumentTest, ANulByteIsRefusedWhereItIs) {
+    try {
+        host::ParseDocument(std::string("{}\n\0", 4), "nul.sym");
+        FAIL();
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("nul.sym:2:1: syntax error: a NUL byte", 0), 0u) << e.what();
+    }
+}
 
 class DocumentFiles : public testing::Test {
 protected:
