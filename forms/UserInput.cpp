@@ -202,9 +202,8 @@ void GridKey(Grid& grid, int keyCode) {
 void ComboKey(ComboBox& combo, int keyCode, int shift) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
-    // With no entry chosen, the arrows choose the entry the list's caret
-    // is on: the last one chosen.
-    const int caret = std::clamp(combo.LastChosen(), 0, std::max(0, n - 1));
+    // With no entry chosen, the arrows choose the entry the list's caret is on.
+    const int caret = std::clamp(combo.ListCaret(), 0, std::max(0, n - 1));
     int next = -2;
     switch (keyCode) {
         case kKeyUp: next = at < 0 ? caret : std::max(0, at - 1); break;
@@ -231,7 +230,7 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
         return;
     }
     if (n == 0 || next < 0) return;
-    combo.SetListIndex(next);  // the focused combo's entry comes all selected
+    combo.UserChoose(next);  // the focused combo's entry comes all selected
 }
 
 // Left and Right on the focused strip select the tab beside, up to either end.
@@ -437,7 +436,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
     if (control.GetKind() == Kind::ComboBox) {
         auto& combo = static_cast<ComboBox&>(control);
         const bool flip = (shift & kAltMask) ? keyCode == kKeyUp || keyCode == kKeyDown : keyCode == kKeyF4;
-        if (flip) return combo.SetDropped(!combo.Dropped());
+        if (flip) return combo.Dropped() ? combo.SetDropped(false) : combo.DropDown();
         if (combo.Dropped() && (keyCode == kKeyReturn || keyCode == kKeyEscape)) return combo.SetDropped(false);
     }
     if (shift & kAltMask) return;
@@ -504,9 +503,10 @@ void UserPaste(Control& control, const std::string& text) {
 
 void UserSelectEntry(ComboBox& combo, int index) {
     UserFocus(combo);
-    combo.SetListIndex(index);
-    // The entry is chosen in the list, and the choice closes it.
+    // The list is dropped down, the entry chosen there, and the choice closes it.
+    if (!combo.Dropped()) combo.DropDown();
     combo.SetDropped(false);
+    combo.UserChoose(index);
 }
 
 void UserSelectTab(TabStrip& strip, int index) {

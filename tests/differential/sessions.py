@@ -435,7 +435,9 @@ def minimise(work, symprops, symhost, prefix):
     def differs(candidate):
         with open(os.path.join(trial, "script"), "w", encoding="utf-8") as f:
             f.write("\n".join(candidate) + "\n")
-        return play(trial, symprops, symhost, prefix)
+        difference = play(trial, symprops, symhost, prefix)
+        # A candidate both runners refuse (a row it no longer adds) is no difference.
+        return None if difference and difference.startswith("both runners exit") else difference
 
     if not differs(lines):
         print("the runners agree")

@@ -45,8 +45,19 @@ void TextEdited(forms::Control& control, const std::string& text) {
 }
 
 void EntryChosen(forms::ComboBox& combo, int index) {
-    if (index >= -1 && index < combo.ListCount()) combo.SetListIndex(index);
+    if (index == -1) combo.SetListIndex(-1);
+    else combo.UserChoose(index);
 }
+
+void ComboEdited(forms::ComboBox& combo, const std::string& text, int selStart, int selLength) {
+    combo.UserEdited(text, selStart, selLength);
+}
+
+void ListDropped(forms::ComboBox& combo) {
+    if (!combo.Dropped()) combo.DropDown();
+}
+
+void ListClosed(forms::ComboBox& combo) { combo.SetDropped(false); }
 
 void RowChosen(forms::ListView& list, int row) {
     if (row >= 1 && row <= list.RowCount()) list.SelectRow(row);

@@ -32,6 +32,11 @@ void GroupArrow(forms::Form& form, forms::Control* target, int keyCode);
 // The text the user left in an edit box or the edit field of a combo.
 void TextEdited(forms::Control& control, const std::string& text);
 void EntryChosen(forms::ComboBox& combo, int index);
+// The user's edit of a drop-down combo's field: its text and caret, in characters.
+void ComboEdited(forms::ComboBox& combo, const std::string& text, int selStart, int selLength);
+// The combo's list dropped down, or closed up.
+void ListDropped(forms::ComboBox& combo);
+void ListClosed(forms::ComboBox& combo);
 void RowChosen(forms::ListView& list, int row);
 // A press on a cell of the fixed rows or columns leaves the current cell.
 void CellChosen(forms::Grid& grid, int row, int col, bool click);

@@ -347,20 +347,31 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                         box.Reset();
                         for (const auto& entry : combo.Items()) box.Add(Wide(entry));
                     }
-                    // Setting the selection writes the edit field anew and selects it all:
-                    // only when it changes, and the user's caret is put back.
-                    if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) {
-                        DWORD start = 0, end = 0;
-                        if (item.edit)
-                            SendMessageW(item.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-                        const std::wstring before = item.edit ? Window{item.edit}.Text() : std::wstring();
-                        box.SetCurSel(combo.ListIndex());
-                        if (item.edit && Window{item.edit}.Text() == before)
-                            SendMessageW(item.edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+                    if (!item.edit) {
+                        if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) box.SetCurSel(combo.ListIndex());
+                        break;
                     }
-                    if (combo.Style() == forms::ComboStyle::DropDownCombo && item.edit) {
-                        const std::wstring text = Wide(combo.Text());
-                        if (Window{item.edit}.Text() != text) SetTextKeepingSelection(item.edit, text);
+                    // An editable combo's list and field are written apart: CB_SETCURSEL
+                    // would write the field anew and lose the user's caret.
+                    if (HWND list = box.ListHandle()) {
+                        if (SendMessageW(list, LB_GETCURSEL, 0, 0) != combo.ListIndex())
+                            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(combo.ListIndex()), 0);
+                        if (combo.ListCount() > 0 && SendMessageW(list, LB_GETCARETINDEX, 0, 0) != combo.ListCaret())
+                            SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(combo.ListCaret()), FALSE);
+                    }
+                    const std::wstring text = Wide(combo.Text());
+                    if (Window{item.edit}.Text() == text) break;
+                    // The user's caret stays where it can while the field has the focus;
+                    // a choice selects the entry as the model does, and a field without
+                    // the focus takes the text as a window does, its caret at the start.
+                    if (GetFocus() == item.edit && prop != Prop::Value) {
+                        SetTextKeepingSelection(item.edit, text);
+                    } else {
+                        Window{item.edit}.SetText(text);
+                        const auto units = [&](int chars) {
+                            return static_cast<int>(Wide(base::CharSlice(combo.Text(), 0, chars)).size());
+                        };
+                        EditBox{{item.edit}}.SetSel(units(combo.SelStart()), units(combo.SelStart() + combo.SelLength()));
                     }
                     break;
                 }

@@ -98,6 +98,7 @@ private:
     bool FilterKey(MSG& msg);
     void ListMouse(Item& item, UINT message, POINT client, WPARAM w);
     void KeepCaret(Item& item);
+    void ComboEdited(Item& item);
 
     HINSTANCE resources_;
     int ppi_ = 96;

@@ -93,14 +93,24 @@ void Win32View::OnCommand(HWND from, int code) {
         case Kind::ComboBox: {
             auto& combo = static_cast<forms::ComboBox&>(c);
             if (code == CBN_SELCHANGE) input::EntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
-            else if (code == CBN_EDITCHANGE && item->edit) {
-                input::TextEdited(c, Narrow(Window{item->edit}.Text()));
-                KeepCaret(*item);
-            }
+            else if (code == CBN_DROPDOWN) input::ListDropped(combo);
+            else if (code == CBN_CLOSEUP) input::ListClosed(combo);
+            else if (code == CBN_EDITCHANGE && item->edit) ComboEdited(*item);
             break;
         }
         default: break;
     }
+}
+
+// The text and caret the user left in a combo's edit field.
+void Win32View::ComboEdited(Item& item) {
+    DWORD start = 0, end = 0;
+    SendMessageW(item.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = Window{item.edit}.Text();
+    const auto chars = [&](DWORD units) {
+        return base::CharCount(Narrow(text.substr(0, std::min<std::size_t>(units, text.size()))));
+    };
+    input::ComboEdited(static_cast<forms::ComboBox&>(item.control), Narrow(text), chars(start), chars(end) - chars(start));
 }
 
 // The caret the user left in the edit field is the model's selection too.
