@@ -327,7 +327,12 @@ void ComboBox::DropDown() {
     dropped_ = true;
     if (style_ != ComboStyle::DropDownCombo) return;
     const int first = FirstBeginningWith(text_);
-    if (first >= 0) UserChoose(first);
+    if (first >= 0) return UserChoose(first);
+    // No entry begins with the text: none is chosen, the list's caret on the first.
+    if (listIndex_ == -1 && listCaret_ == 0) return;
+    listIndex_ = -1;
+    listCaret_ = 0;
+    Notify(Prop::Value);
 }
 
 void ComboBox::UserChoose(int index) {

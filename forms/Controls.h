@@ -287,8 +287,9 @@ public:
     bool Dropped() const { return dropped_; }
     void SetDropped(bool dropped) { dropped_ = dropped; }
     // The list drops down. An editable combo then chooses at once the first
-    // entry that begins with its text (case aside), as UserChoose does; the
-    // text stays when no entry begins with it.
+    // entry that begins with its text (case aside), as UserChoose does; when
+    // none does, the text stays, no entry is chosen and the list's caret goes
+    // to the first.
     void DropDown();
     // The user chooses the entry in the list (a click, or a key of the
     // list): Click when the index changes; when it is chosen already the

@@ -95,6 +95,10 @@ void Win32View::OnCommand(HWND from, int code) {
             if (code == CBN_SELCHANGE) input::EntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
             else if (code == CBN_DROPDOWN) input::ListDropped(combo);
             else if (code == CBN_CLOSEUP) input::ListClosed(combo);
+            // Enter in the dropped list takes the entry it shows chosen, also one
+            // the pointer moved onto.
+            else if (code == CBN_SELENDOK && ComboList{{item->hwnd}}.CurSel() >= 0)
+                input::EntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
             else if (code == CBN_EDITCHANGE && item->edit) ComboEdited(*item);
             break;
         }
