@@ -259,6 +259,21 @@ void ComboBox::SetText(const std::string& text) {
     Fire(Change);
 }
 
+void ComboBox::SetSelStart(int start) {
+    selection_.SetStart(text_, start);
+    Notify(Prop::Selection);
+}
+
+void ComboBox::SetSelLength(int length) {
+    selection_.SetLength(text_, length);
+    Notify(Prop::Selection);
+}
+
+void ComboBox::ExtendSelection(int caret) {
+    selection_.ExtendTo(text_, caret);
+    Notify(Prop::Selection);
+}
+
 void ComboBox::SelectAll() {
     selection_.SetStart(text_, 0);
     selection_.SetLength(text_, base::CharCount(text_));

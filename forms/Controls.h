@@ -270,10 +270,10 @@ public:
     void SetText(const std::string& text);
     int SelStart() const { return selection_.Start(); }
     int SelLength() const { return selection_.Length(); }
-    void SetSelStart(int start) { selection_.SetStart(text_, start); }
-    void SetSelLength(int length) { selection_.SetLength(text_, length); }
+    void SetSelStart(int start);
+    void SetSelLength(int length);
     int SelCaret() const { return selection_.Caret(); }
-    void ExtendSelection(int caret) { selection_.ExtendTo(text_, caret); }
+    void ExtendSelection(int caret);
     // The user's edit, as typing or pasting makes it: an editable combo's
     // choice then follows the list as the real one's does. With the list
     // closed no entry stays chosen, even when the text is one; with it

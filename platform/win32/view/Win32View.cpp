@@ -10,7 +10,6 @@
 #include "platform/win32/view/AccessibleName.h"
 #include "platform/win32/view/ControlWindows.h"
 #include "platform/win32/view/GridWindow.h"
-#include "platform/win32/view/ModelInput.h"
 #include "platform/win32/view/PngFile.h"
 #include "platform/win32/view/WindowClasses.h"
 #include "platform/win32/view/Win32ViewParts.h"
@@ -206,13 +205,12 @@ void Win32View::Created(forms::Form& form) {
                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, 0, windows->owner,
                                       nullptr, ViewInstance(), this);
     windows_ = std::move(windows);
-    ++writing_;
+    const Writing writing(*this);
     for (forms::Control* control : form.Controls()) CreateControl(*control);
     // The pages lie over the tab strip.
     if (windows_->tabs) SetWindowPos(windows_->tabs->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PlaceForm();
     for (auto& item : windows_->items) MirrorAll(*item);
-    --writing_;
 }
 
 void Win32View::CreateControl(forms::Control& control) {
@@ -272,14 +270,8 @@ void Win32View::CreateControl(forms::Control& control) {
 void Win32View::Changed(forms::Control& control, forms::Prop prop) {
     Item* item = ItemOf(control);
     if (!item) return;
-    ++writing_;
-    try {
-        Mirror(*item, prop);
-    } catch (...) {
-        --writing_;
-        throw;
-    }
-    --writing_;
+    const Writing writing(*this);
+    Mirror(*item, prop);
 }
 
 void Win32View::MirrorAll(Item& item) {
@@ -489,20 +481,19 @@ void Win32View::Pump() {
 void Win32View::Flush() {
     if (windows_ && windows_->flushPosted) {
         windows_->flushPosted = false;
-        ++writing_;
+        const Writing writing(*this);
         for (auto& item : windows_->items) {
             if (!item->dirty) continue;
             item->dirty = false;
             if (item->control.GetKind() == forms::Kind::ListView) WriteList(item->list(), ReportList{{item->hwnd}}, ppi_);
             else GridWindow{item->hwnd}.Refresh();
         }
-        --writing_;
     }
 }
 
 void Win32View::FormChanged(forms::Form& form, forms::Prop prop) {
     if (!windows_ || windows_->form != &form) return;
-    ++writing_;
+    const Writing writing(*this);
     switch (prop) {
         case forms::Prop::Caption: Window{windows_->dialog}.SetText(Wide(form.Caption())); break;
         case forms::Prop::Geometry: PlaceForm(); break;
@@ -517,7 +508,6 @@ void Win32View::FormChanged(forms::Form& form, forms::Prop prop) {
         case forms::Prop::Pointer: UpdateCursor(); break;
         default: break;
     }
-    --writing_;
 }
 
 void Win32View::ShowFocus() {
@@ -529,9 +519,8 @@ void Win32View::ShowFocus() {
     if (!target) return;
     HWND focus = GetFocus();
     if (focus == target || IsChild(target, focus)) return;
-    ++writing_;
+    const Writing writing(*this);
     SetFocus(target);
-    --writing_;
 }
 
 // ---------------------------------------------------------- the modal show

@@ -10,7 +10,6 @@
 #include "platform/win32/view/AccessibleName.h"
 #include "platform/win32/view/ControlWindows.h"
 #include "platform/win32/view/GridWindow.h"
-#include "platform/win32/view/ModelInput.h"
 #include "platform/win32/view/PngFile.h"
 #include "platform/win32/view/WindowClasses.h"
 #include "platform/win32/view/Win32ViewParts.h"
