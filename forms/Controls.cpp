@@ -221,7 +221,7 @@ ComboBox::ComboBox(Form& form, std::string name, ComboStyle style, Control* cont
 void ComboBox::Clear() {
     items_.clear();
     listIndex_ = -1;
-    lastChosen_ = 0;
+    listCaret_ = 0;
     text_.clear();
     selection_.Reset();
     Notify(Prop::Items);
@@ -236,7 +236,7 @@ void ComboBox::SetListIndex(int index) {
     if (index < -1 || index >= ListCount()) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     if (listIndex_ == index) return;
     listIndex_ = index;
-    if (index >= 0) lastChosen_ = index;
+    if (index >= 0) listCaret_ = index;
     text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
     if (style_ == ComboStyle::DropDownCombo && Owner().ActiveControl() == this) SelectAll();
     else selection_.Reset();
@@ -259,6 +259,21 @@ void ComboBox::SetText(const std::string& text) {
     Fire(Change);
 }
 
+void ComboBox::SetSelStart(int start) {
+    selection_.SetStart(text_, start);
+    Notify(Prop::Selection);
+}
+
+void ComboBox::SetSelLength(int length) {
+    selection_.SetLength(text_, length);
+    Notify(Prop::Selection);
+}
+
+void ComboBox::ExtendSelection(int caret) {
+    selection_.ExtendTo(text_, caret);
+    Notify(Prop::Selection);
+}
+
 void ComboBox::SelectAll() {
     selection_.SetStart(text_, 0);
     selection_.SetLength(text_, base::CharCount(text_));
@@ -278,18 +293,71 @@ void ComboBox::AssignText(const std::string& text) {
 void ComboBox::MatchListIndex() {
     const auto it = std::find(items_.begin(), items_.end(), text_);
     listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
-    if (listIndex_ >= 0) lastChosen_ = listIndex_;
+    if (listIndex_ >= 0) listCaret_ = listIndex_;
+}
+
+int ComboBox::FirstBeginningWith(const std::string& text) const {
+    if (text.empty()) return -1;
+    const std::string prefix = base::ToLower(text);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (base::ToLower(items_[i]).rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// What the real list does on each edit of the field.
+void ComboBox::FollowEdit() {
+    const int first = FirstBeginningWith(text_);
+    const int index = dropped_ ? first : -1, caret = first < 0 ? 0 : first;
+    if (index == listIndex_ && caret == listCaret_) return;
+    listIndex_ = index;
+    listCaret_ = caret;
+    Notify(Prop::Value);
 }
 
 // As a text box's: the caret is placed before Change runs.
 void ComboBox::ReplaceSelection(const std::string& text) {
     if (style_ == ComboStyle::DropDownList) return;
     const bool changed = selection_.Replace(text_, text);
-    if (changed) MatchListIndex();
+    FollowEdit();
     if (changed) {
         Notify(Prop::Text);
         Fire(Change);
     }
+}
+
+void ComboBox::UserEdited(const std::string& text, int selStart, int selLength) {
+    if (style_ == ComboStyle::DropDownList) return;
+    const bool changed = text_ != text;
+    text_ = text;
+    selection_.SetStart(text_, selStart);
+    selection_.SetLength(text_, selLength);
+    FollowEdit();
+    if (changed) {
+        Notify(Prop::Text);
+        Fire(Change);
+    }
+}
+
+void ComboBox::DropDown() {
+    dropped_ = true;
+    if (style_ != ComboStyle::DropDownCombo) return;
+    const int first = FirstBeginningWith(text_);
+    if (first >= 0) return UserChoose(first);
+    // No entry begins with the text: none is chosen, the list's caret on the first.
+    if (listIndex_ == -1 && listCaret_ == 0) return;
+    listIndex_ = -1;
+    listCaret_ = 0;
+    Notify(Prop::Value);
+}
+
+void ComboBox::UserChoose(int index) {
+    if (index < 0 || index >= ListCount()) return;
+    if (index != listIndex_) return SetListIndex(index);
+    const std::string& entry = items_[static_cast<std::size_t>(index)];
+    const bool shown = text_ != entry;
+    text_ = entry;
+    if (style_ == ComboStyle::DropDownCombo && Owner().ActiveControl() == this) SelectAll();
+    if (shown) Notify(Prop::Text);
 }
 
 // ------------------------------------------------- labels, frames, buttons

@@ -254,9 +254,11 @@ public:
     void Clear();
     void AddItem(const std::string& text);
     int ListIndex() const { return listIndex_; }
-    // The entry last chosen, by code or by the user, kept while none is; 0
-    // before any.
-    int LastChosen() const { return lastChosen_; }
+    // The entry the list's caret is on, where Up and Down step from while no
+    // entry is chosen: the one last chosen, or after the user edited the
+    // text of an editable combo, the first entry that begins with it (case
+    // aside), else the first; 0 before any.
+    int ListCaret() const { return listCaret_; }
     // Fires Click, never Change, when the index changes. An editable combo
     // that has the focus then has all its text selected; one without it,
     // the caret at the start.
@@ -268,15 +270,31 @@ public:
     void SetText(const std::string& text);
     int SelStart() const { return selection_.Start(); }
     int SelLength() const { return selection_.Length(); }
-    void SetSelStart(int start) { selection_.SetStart(text_, start); }
-    void SetSelLength(int length) { selection_.SetLength(text_, length); }
+    void SetSelStart(int start);
+    void SetSelLength(int length);
     int SelCaret() const { return selection_.Caret(); }
-    void ExtendSelection(int caret) { selection_.ExtendTo(text_, caret); }
+    void ExtendSelection(int caret);
+    // The user's edit, as typing or pasting makes it: an editable combo's
+    // choice then follows the list as the real one's does. With the list
+    // closed no entry stays chosen, even when the text is one; with it
+    // dropped, the first entry that begins with the text (case aside) is.
     void ReplaceSelection(const std::string& text);
+    // The text the user left in the edit field, with the caret (in
+    // characters) where the user left it: Change as ReplaceSelection raises it.
+    void UserEdited(const std::string& text, int selStart, int selLength);
     // Whether its list is dropped down (by Alt+Down or F4): it raises no
     // event, and closes when the focus leaves.
     bool Dropped() const { return dropped_; }
     void SetDropped(bool dropped) { dropped_ = dropped; }
+    // The list drops down. An editable combo then chooses at once the first
+    // entry that begins with its text (case aside), as UserChoose does; when
+    // none does, the text stays, no entry is chosen and the list's caret goes
+    // to the first.
+    void DropDown();
+    // The user chooses the entry in the list (a click, or a key of the
+    // list): Click when the index changes; when it is chosen already the
+    // field shows the entry again, all selected when the combo has the focus.
+    void UserChoose(int index);
 
 protected:
     // The first time the focus comes, the editable combo selects all its text.
@@ -286,10 +304,12 @@ protected:
 private:
     void AssignText(const std::string& text);
     void MatchListIndex();
+    void FollowEdit();
+    int FirstBeginningWith(const std::string& text) const;
     void SelectAll();
     bool beenFocused_ = false;
     bool dropped_ = false;
-    int lastChosen_ = 0;
+    int listCaret_ = 0;
     ComboStyle style_;
     std::vector<std::string> items_;
     int listIndex_ = -1;

@@ -202,9 +202,8 @@ void GridKey(Grid& grid, int keyCode) {
 void ComboKey(ComboBox& combo, int keyCode, int shift) {
     const bool editable = combo.Style() == ComboStyle::DropDownCombo;
     const int n = combo.ListCount(), at = combo.ListIndex();
-    // With no entry chosen, the arrows choose the entry the list's caret
-    // is on: the last one chosen.
-    const int caret = std::clamp(combo.LastChosen(), 0, std::max(0, n - 1));
+    // With no entry chosen, the arrows choose the entry the list's caret is on.
+    const int caret = std::clamp(combo.ListCaret(), 0, std::max(0, n - 1));
     int next = -2;
     switch (keyCode) {
         case kKeyUp: next = at < 0 ? caret : std::max(0, at - 1); break;
@@ -231,7 +230,7 @@ void ComboKey(ComboBox& combo, int keyCode, int shift) {
         return;
     }
     if (n == 0 || next < 0) return;
-    combo.SetListIndex(next);  // the focused combo's entry comes all selected
+    combo.UserChoose(next);  // the focused combo's entry comes all selected
 }
 
 // Left and Right on the focused strip select the tab beside, up to either end.
@@ -404,30 +403,83 @@ void UserClick(Control& control) {
     Activate(control);
 }
 
-void UserKey(Form& form, int keyCode, int shift) {
-    if (keyCode == kKeyTab && !(shift & kCtrlMask)) {
-        UserTabKey(form, shift & kShiftMask);
-        return;
-    }
+namespace {
+// Enter and Escape on a dropped list close it and are not the dialog's.
+bool ListDropped(const Control* target) {
+    return target && target->GetKind() == Kind::ComboBox && static_cast<const ComboBox*>(target)->Dropped();
+}
+
+bool IsArrow(int keyCode) { return keyCode >= kKeyLeft && keyCode <= kKeyDown; }
+}  // namespace
+
+bool KeyStrokes::Down(Form& form, int keyCode, int shift) {
     Control* target = FocusedControl(form);
+    if (keyCode == kKeyTab) {
+        // The shift state as Tab goes down is the gesture's, whichever key is let go first.
+        tabShift_ = shift;
+        if (shift & kCtrlMask) KeyDown(form, target, keyCode, shift);
+        else UserTabKey(form, shift & kShiftMask);
+        return true;
+    }
     KeyDown(form, target, keyCode, shift);
-    // Enter and Escape on a dropped list close it and are not the dialog's.
-    const bool listOpen = target && target->GetKind() == Kind::ComboBox && static_cast<ComboBox*>(target)->Dropped();
-    if (target) UserControlKey(*target, keyCode, shift);
-    int keyAscii = KeyAsciiOf(keyCode, shift);
-    if (keyAscii && target) {
-        if (target->KeyPress) target->KeyPress(keyAscii);
-        if (keyAscii && IsTextEntry(*target)) TextKey(*target, keyAscii);
-        if (keyAscii && target->GetKind() == Kind::ListView) ListLetter(static_cast<ListView&>(*target), keyAscii);
+    const bool dialogKey = (keyCode == kKeyReturn || keyCode == kKeyEscape) && !ListDropped(target);
+    const bool mnemonic = (shift & kAltMask) && !(shift & kCtrlMask) &&
+                          ((keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= '0' && keyCode <= '9'));
+    const bool groupArrow = shift == 0 && target && target->GetKind() == Kind::OptionButton && IsArrow(keyCode);
+    if (dialogKey || mnemonic || groupArrow) {
+        pending_ = keyCode;
+        return true;
+    }
+    return keyCode == kKeyF1;
+}
+
+bool KeyStrokes::Press(Form& form, int& keyAscii, int shift) {
+    if (keyAscii == kKeyTab) return true;
+    if (shift & (kCtrlMask | kAltMask)) return false;
+    Control* target = FocusedControl(form);
+    const int typed = keyAscii;
+    if (target && target->KeyPress) target->KeyPress(keyAscii);
+    if (typed != 0 && keyAscii == 0) return true;
+    if (ListDropped(target)) return false;
+    return keyAscii == kKeyEscape || keyAscii == kKeyReturn;
+}
+
+bool KeyStrokes::Up(Form& form, int keyCode, int shift) {
+    Control* target = FocusedControl(form);
+    if (keyCode == kKeyTab) {
+        const int down = tabShift_;
+        tabShift_ = -1;
+        if (down >= 0 && (down & kCtrlMask)) KeyUp(form, target, keyCode, down);
+        return true;
     }
     KeyUp(form, target, keyCode, shift);
-    if ((shift & kAltMask) && !(shift & kCtrlMask) && UserMnemonic(form, keyCode)) return;
-    if (shift & (kCtrlMask | kAltMask)) return;
-    if (!(shift & kShiftMask) && UserGroupArrow(form, target, keyCode)) return;
-
+    if (pending_ != keyCode) return false;
+    pending_ = 0;
     if (keyCode == kKeyReturn || keyCode == kKeyEscape) {
-        if (!listOpen) UserDialogKey(form, keyCode);
-    } else if (keyCode == kKeySpace && target) {
+        if (!(shift & (kCtrlMask | kAltMask))) UserDialogKey(form, keyCode);
+    } else if (IsArrow(keyCode) && !(shift & kAltMask)) {
+        UserGroupArrow(form, target, keyCode);
+    } else {
+        UserMnemonic(form, keyCode);
+    }
+    return true;
+}
+
+void UserKey(Form& form, int keyCode, int shift) {
+    KeyStrokes keys;
+    const bool dialogs = keys.Down(form, keyCode, shift);
+    if (keyCode == kKeyTab && !(shift & kCtrlMask)) return;
+    Control* target = FocusedControl(form);
+    // What the real control does itself while the key is down.
+    if (target && !dialogs) UserControlKey(*target, keyCode, shift);
+    int keyAscii = KeyAsciiOf(keyCode, shift);
+    if (keyAscii && !keys.Press(form, keyAscii, shift) && target) {
+        if (IsTextEntry(*target)) TextKey(*target, keyAscii);
+        if (target->GetKind() == Kind::ListView) ListLetter(static_cast<ListView&>(*target), keyAscii);
+    }
+    keys.Up(form, keyCode, shift);
+    // Space on a focused push button, check box or option button, as the real button takes it.
+    if (keyCode == kKeySpace && target && !(shift & (kCtrlMask | kAltMask))) {
         const Kind kind = target->GetKind();
         if (kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::OptionButton) Activate(*target);
     }
@@ -437,7 +489,7 @@ void UserControlKey(Control& control, int keyCode, int shift) {
     if (control.GetKind() == Kind::ComboBox) {
         auto& combo = static_cast<ComboBox&>(control);
         const bool flip = (shift & kAltMask) ? keyCode == kKeyUp || keyCode == kKeyDown : keyCode == kKeyF4;
-        if (flip) return combo.SetDropped(!combo.Dropped());
+        if (flip) return combo.Dropped() ? combo.SetDropped(false) : combo.DropDown();
         if (combo.Dropped() && (keyCode == kKeyReturn || keyCode == kKeyEscape)) return combo.SetDropped(false);
     }
     if (shift & kAltMask) return;
@@ -504,17 +556,41 @@ void UserPaste(Control& control, const std::string& text) {
 
 void UserSelectEntry(ComboBox& combo, int index) {
     UserFocus(combo);
-    combo.SetListIndex(index);
-    // The entry is chosen in the list, and the choice closes it.
+    // The list is dropped down, the entry chosen there, and the choice closes it.
+    if (!combo.Dropped()) combo.DropDown();
     combo.SetDropped(false);
+    combo.UserChoose(index);
 }
+
+void UserTextEdited(Control& control, const std::string& text, int selStart, int selLength) {
+    if (control.GetKind() == Kind::TextBox) {
+        static_cast<TextBox&>(control).SetText(text);
+    } else if (control.GetKind() == Kind::ComboBox) {
+        static_cast<ComboBox&>(control).UserEdited(text, selStart, selLength);
+    }
+}
+
+void UserEntryChosen(ComboBox& combo, int index) {
+    if (index == -1) combo.SetListIndex(-1);
+    else combo.UserChoose(index);
+}
+
+void UserListDropped(ComboBox& combo) {
+    if (!combo.Dropped()) combo.DropDown();
+}
+
+void UserListClosed(ComboBox& combo) { combo.SetDropped(false); }
 
 void UserSelectTab(TabStrip& strip, int index) {
     // The press gives the strip the focus, as it does the real tab control.
     UserFocus(strip);
-    UserMouseDown(strip, kClickPoint);
+    UserTabPress(strip, index, kClickPoint);
+}
+
+void UserTabPress(TabStrip& strip, int index, const MouseArgs& args) {
+    UserMouseDown(strip, args);
     strip.UserSelect(index);
-    UserMouseUp(strip, kClickPoint);
+    UserMouseUp(strip, args);
 }
 
 namespace {
@@ -527,11 +603,23 @@ constexpr double kRowBelow = 240;
 void UserClickRow(ListView& list, int row) {
     list.Geometry().EnsureVisible(row);  // scrolled to, as a user does first
     UserFocus(list);
-    list.SelectRow(row);
     const MouseArgs args{kLeftButton, 0, 300, RowPoint(list, row)};
+    UserRowPress(list, row, args);
+    UserRowRelease(list, args, false);
+}
+
+void UserRowPress(ListView& list, int row, const MouseArgs& args) {
+    if (row >= 1 && row <= list.RowCount()) list.SelectRow(row);
     UserMouseDown(list, args);
+}
+
+void UserRowRelease(ListView& list, const MouseArgs& args, bool moved) {
     UserMouseUp(list, args);
-    Fire(list.Click);
+    if (!moved) Fire(list.Click);
+}
+
+void UserRowChosen(ListView& list, int row) {
+    if (row >= 1 && row <= list.RowCount()) list.SelectRow(row);
 }
 
 void UserClickCell(Grid& grid, int row, int col) {
@@ -543,6 +631,14 @@ void UserCellPressed(Grid& grid, int row, int col) {
     // A fixed row or column never becomes current; the click is still a click.
     if (row >= grid.fixedRows && col >= grid.fixedCols) grid.SelectCell(row, col);
     Fire(grid.Click);
+}
+
+void UserFormMouseMove(Form& form, const MouseArgs& args) {
+    if (form.MouseMove) form.MouseMove(args);
+}
+
+void UserFormMouseUp(Form& form, const MouseArgs& args) {
+    if (form.MouseUp) form.MouseUp(args);
 }
 
 void UserMouseDown(Control& control, const MouseArgs& args) {
@@ -560,13 +656,11 @@ void UserMouseUp(Control& control, const MouseArgs& args) {
 void UserDragRow(ListView& list, int fromRow, const DropPoint& to) {
     UserFocus(list);
     list.Geometry().EnsureVisible(fromRow);
-    list.SelectRow(fromRow);
     const MouseArgs press{kLeftButton, 0, 300, RowPoint(list, fromRow)};
-    UserMouseDown(list, press);
-    Form& form = list.Owner();
+    UserRowPress(list, fromRow, press);
     if (to.where == DropPoint::Where::Form) {
-        if (form.MouseMove) form.MouseMove(kClickPoint);
-        if (form.MouseUp) form.MouseUp(kClickPoint);
+        UserFormMouseMove(list.Owner(), kClickPoint);
+        UserFormMouseUp(list.Owner(), kClickPoint);
         return;
     }
     if (to.where == DropPoint::Where::Control && to.control && to.control != &list) {
@@ -591,8 +685,7 @@ void UserDragRow(ListView& list, int fromRow, const DropPoint& to) {
     UserMouseMove(list, args);
     const bool moved = std::abs(args.y - press.y) > kDragDistance;
     args.y = target();
-    UserMouseUp(list, args);
-    if (!moved) Fire(list.Click);
+    UserRowRelease(list, args, moved);
 }
 
 void UserClose(Form& form) {

@@ -25,6 +25,7 @@ constexpr int kKeyUp = 38;
 constexpr int kKeyRight = 39;
 constexpr int kKeyDown = 40;
 constexpr int kKeyDelete = 46;
+constexpr int kKeyF1 = 112;
 constexpr int kKeyF4 = 115;
 constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
@@ -72,6 +73,40 @@ void UserClick(Control& control);
 // both only close a combo's dropped list); Space clicks a focused push
 // button, toggles a check box, selects an option button.
 void UserKey(Form& form, int keyCode, int shift);
+// A key as a window delivers it, a message at a time: its press, its
+// character, its release. The dialog's rules for keys are here: the view
+// hands each message in and lets the focused window take the key only when
+// told; UserKey plays the three steps with the model control's own effect
+// between them. It keeps, from a key's press to its release, the key whose
+// effect is due then (Enter, Escape, a mnemonic, an option button's arrow)
+// and the shift state Tab went down with.
+class KeyStrokes {
+public:
+    // KeyDown where the focus is (the form first when it previews keys).
+    // Tab without Ctrl moves the focus at once and reaches no handler.
+    // True when the key is the dialog's and the focused window must not
+    // take it: Tab; Enter or Escape, unless they close a dropped list; Alt
+    // with a letter or digit; an arrow on an option button; F1.
+    bool Down(Form& form, int keyCode, int shift);
+    // The key's character (0 for one outside ASCII): KeyPress may change it
+    // or set it to 0. True when the focused window must not take it: Tab,
+    // a character KeyPress swallowed, and Enter or Escape unless they close
+    // a dropped list. With Ctrl or Alt a key has no KeyPress character.
+    bool Press(Form& form, int& keyAscii, int shift);
+    // A system character (Alt held): the dialog's while a key of its own is down.
+    bool SystemPress() const { return pending_ != 0; }
+    // KeyUp, Ctrl+Tab's with the shift state Tab went down with, then the
+    // effect due at the release: Enter clicks the default (or focused push)
+    // button and Escape the cancel button (both without Ctrl or Alt), the
+    // arrow moves in the option buttons' group, the mnemonic acts. True
+    // when the key was the dialog's.
+    bool Up(Form& form, int keyCode, int shift);
+
+private:
+    int pending_ = 0;
+    int tabShift_ = -1;
+};
+
 // What the focused control does with a key while it is down, as the real
 // control does it: the list's arrow, Home, End and page keys and Space move
 // and highlight its current row; a grid's move its current cell (never onto
@@ -100,16 +135,40 @@ void UserType(Control& control, const std::string& text);
 void UserPaste(Control& control, const std::string& text);
 // Chooses entry index (0-based) of a combo box's list.
 void UserSelectEntry(ComboBox& combo, int index);
+// The text and caret (in characters) the user left in a text box or the
+// field of a drop-down combo. A text box's Change runs with the caret where
+// its text leaves it, and its handler may move it: the window's caret after
+// Change is the one the text box keeps.
+void UserTextEdited(Control& control, const std::string& text, int selStart, int selLength);
+// The entry a combo's list chose (a click, a key there), -1 for none.
+void UserEntryChosen(ComboBox& combo, int index);
+// A combo's list dropped down, or closed up.
+void UserListDropped(ComboBox& combo);
+void UserListClosed(ComboBox& combo);
 // Clicks tab index (1-based): Click even on the tab already selected.
 void UserSelectTab(TabStrip& strip, int index);
+// The press on tab index of a strip that has the focus: MouseDown, the tab
+// selected (Click), MouseUp.
+void UserTabPress(TabStrip& strip, int index, const MouseArgs& args);
 // Clicks row (1-based) of a list view, scrolled into view first.
 void UserClickRow(ListView& list, int row);
+// The press of the left button on a list view: the row under it (1-based,
+// 0 for none) is highlighted and current, then MouseDown.
+void UserRowPress(ListView& list, int row, const MouseArgs& args);
+// Its release over the list: MouseUp, then Click unless the pointer moved
+// past the drag distance since the press.
+void UserRowRelease(ListView& list, const MouseArgs& args, bool moved);
+// The row the list's own keys highlighted (1-based).
+void UserRowChosen(ListView& list, int row);
 // Clicks cell (row, col) of a grid: the focus, then a cell of the fixed
 // rows or columns leaves the current cell where it is, any other becomes
 // current; then Click.
 void UserClickCell(Grid& grid, int row, int col);
 // The same press, on a grid that has the focus already.
 void UserCellPressed(Grid& grid, int row, int col);
+// The mouse over the form itself, outside every control.
+void UserFormMouseMove(Form& form, const MouseArgs& args);
+void UserFormMouseUp(Form& form, const MouseArgs& args);
 // Mouse events over a control, in its own twips.
 void UserMouseDown(Control& control, const MouseArgs& args);
 void UserMouseMove(Control& control, const MouseArgs& args);

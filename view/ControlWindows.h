@@ -81,6 +81,13 @@ struct ComboList : Window {
         text.resize(static_cast<std::size_t>(n));
         return text;
     }
+    // Its list, written apart from the edit field: LB_SETCURSEL and
+    // LB_SETCARETINDEX there leave the field's text and caret alone.
+    HWND ListHandle() const {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        return GetComboBoxInfo(hwnd, &info) ? info.hwndList : nullptr;
+    }
     // The edit field of a drop-down combo; nullptr for a drop-down list.
     HWND EditHandle() const {
         COMBOBOXINFO info{};

@@ -291,28 +291,6 @@ void Paint(HWND hwnd, State& s) {
     EndPaint(hwnd, &ps);
 }
 
-void Key(HWND hwnd, State& s, WPARAM key) {
-    GridSource& g = *s.source;
-    int r = g.CurrentRow(), c = g.CurrentCol();
-    Widths(hwnd, s);
-    const int page = s.visibleRows;
-    switch (key) {
-        case VK_UP: --r; break;
-        case VK_DOWN: ++r; break;
-        case VK_LEFT: --c; break;
-        case VK_RIGHT: ++c; break;
-        case VK_PRIOR: r -= page; break;
-        case VK_NEXT: r += page; break;
-        case VK_HOME: c = g.FixedCols(); break;
-        case VK_END: c = g.Cols() - 1; break;
-        default: return;
-    }
-    r = std::clamp(r, g.FixedRows(), std::max(g.FixedRows(), g.Rows() - 1));
-    c = std::clamp(c, g.FixedCols(), std::max(g.FixedCols(), g.Cols() - 1));
-    if (r >= g.Rows() || c >= g.Cols()) return;
-    if (r != g.CurrentRow() || c != g.CurrentCol()) g.CellMoved(r, c);
-}
-
 void Scroll(HWND hwnd, State& s, int bar, WPARAM request) {
     Widths(hwnd, s);
     int& pos = bar == SB_VERT ? s.topRow : s.leftCol;
@@ -372,11 +350,11 @@ LRESULT CALLBACK GridProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
                 if (!s || !s->source) break;
                 SetFocus(hwnd);
                 int r = 0, c = 0;
-                if (GridWindow{hwnd}.HitTest({GET_X_LPARAM(l), GET_Y_LPARAM(l)}, r, c)) s->source->CellClicked(r, c);
+                if (GridWindow{hwnd}.HitTest({GET_X_LPARAM(l), GET_Y_LPARAM(l)}, r, c)) s->source->CellPressed(r, c);
                 return 0;
             }
             case WM_KEYDOWN:
-                if (s && s->source) Key(hwnd, *s, w);
+                if (s && s->source) s->source->KeyDown(static_cast<int>(w));
                 return 0;
             case WM_VSCROLL:
             case WM_HSCROLL:

@@ -25,9 +25,10 @@ public:
     virtual COLORREF BackColor(int row, int col) = 0;
     virtual int CurrentRow() = 0;
     virtual int CurrentCol() = 0;
-    // The user clicked a cell, or moved the current cell with the keyboard.
-    virtual void CellClicked(int row, int col) = 0;
-    virtual void CellMoved(int row, int col) = 0;
+    // The user pressed a cell, or a key while the grid has the focus: what
+    // they do to the current cell is the model's to say.
+    virtual void CellPressed(int row, int col) = 0;
+    virtual void KeyDown(int keyCode) = 0;
 };
 
 struct GridWindow {

@@ -10,7 +10,6 @@
 #include "view/AccessibleName.h"
 #include "view/ControlWindows.h"
 #include "view/GridWindow.h"
-#include "view/ModelInput.h"
 #include "view/PngFile.h"
 #include "view/WindowClasses.h"
 #include "view/Win32ViewParts.h"
@@ -206,13 +205,12 @@ void Win32View::Created(forms::Form& form) {
                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, 0, windows->owner,
                                       nullptr, ViewInstance(), this);
     windows_ = std::move(windows);
-    ++writing_;
+    const Writing writing(*this);
     for (forms::Control* control : form.Controls()) CreateControl(*control);
     // The pages lie over the tab strip.
     if (windows_->tabs) SetWindowPos(windows_->tabs->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PlaceForm();
     for (auto& item : windows_->items) MirrorAll(*item);
-    --writing_;
 }
 
 void Win32View::CreateControl(forms::Control& control) {
@@ -272,14 +270,8 @@ void Win32View::CreateControl(forms::Control& control) {
 void Win32View::Changed(forms::Control& control, forms::Prop prop) {
     Item* item = ItemOf(control);
     if (!item) return;
-    ++writing_;
-    try {
-        Mirror(*item, prop);
-    } catch (...) {
-        --writing_;
-        throw;
-    }
-    --writing_;
+    const Writing writing(*this);
+    Mirror(*item, prop);
 }
 
 void Win32View::MirrorAll(Item& item) {
@@ -347,20 +339,31 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
                         box.Reset();
                         for (const auto& entry : combo.Items()) box.Add(Wide(entry));
                     }
-                    // Setting the selection writes the edit field anew and selects it all:
-                    // only when it changes, and the user's caret is put back.
-                    if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) {
-                        DWORD start = 0, end = 0;
-                        if (item.edit)
-                            SendMessageW(item.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-                        const std::wstring before = item.edit ? Window{item.edit}.Text() : std::wstring();
-                        box.SetCurSel(combo.ListIndex());
-                        if (item.edit && Window{item.edit}.Text() == before)
-                            SendMessageW(item.edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+                    if (!item.edit) {
+                        if (prop == Prop::Items || box.CurSel() != combo.ListIndex()) box.SetCurSel(combo.ListIndex());
+                        break;
                     }
-                    if (combo.Style() == forms::ComboStyle::DropDownCombo && item.edit) {
-                        const std::wstring text = Wide(combo.Text());
-                        if (Window{item.edit}.Text() != text) SetTextKeepingSelection(item.edit, text);
+                    // An editable combo's list and field are written apart: CB_SETCURSEL
+                    // would write the field anew and lose the user's caret.
+                    if (HWND list = box.ListHandle()) {
+                        if (SendMessageW(list, LB_GETCURSEL, 0, 0) != combo.ListIndex())
+                            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(combo.ListIndex()), 0);
+                        if (combo.ListCount() > 0 && SendMessageW(list, LB_GETCARETINDEX, 0, 0) != combo.ListCaret())
+                            SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(combo.ListCaret()), FALSE);
+                    }
+                    const std::wstring text = Wide(combo.Text());
+                    if (Window{item.edit}.Text() == text) break;
+                    // The user's caret stays where it can while the field has the focus;
+                    // a choice selects the entry as the model does, and a field without
+                    // the focus takes the text as a window does, its caret at the start.
+                    if (GetFocus() == item.edit && prop != Prop::Value) {
+                        SetTextKeepingSelection(item.edit, text);
+                    } else {
+                        Window{item.edit}.SetText(text);
+                        const auto units = [&](int chars) {
+                            return static_cast<int>(Wide(base::CharSlice(combo.Text(), 0, chars)).size());
+                        };
+                        EditBox{{item.edit}}.SetSel(units(combo.SelStart()), units(combo.SelStart() + combo.SelLength()));
                     }
                     break;
                 }
@@ -478,20 +481,19 @@ void Win32View::Pump() {
 void Win32View::Flush() {
     if (windows_ && windows_->flushPosted) {
         windows_->flushPosted = false;
-        ++writing_;
+        const Writing writing(*this);
         for (auto& item : windows_->items) {
             if (!item->dirty) continue;
             item->dirty = false;
             if (item->control.GetKind() == forms::Kind::ListView) WriteList(item->list(), ReportList{{item->hwnd}}, ppi_);
             else GridWindow{item->hwnd}.Refresh();
         }
-        --writing_;
     }
 }
 
 void Win32View::FormChanged(forms::Form& form, forms::Prop prop) {
     if (!windows_ || windows_->form != &form) return;
-    ++writing_;
+    const Writing writing(*this);
     switch (prop) {
         case forms::Prop::Caption: Window{windows_->dialog}.SetText(Wide(form.Caption())); break;
         case forms::Prop::Geometry: PlaceForm(); break;
@@ -506,7 +508,6 @@ void Win32View::FormChanged(forms::Form& form, forms::Prop prop) {
         case forms::Prop::Pointer: UpdateCursor(); break;
         default: break;
     }
-    --writing_;
 }
 
 void Win32View::ShowFocus() {
@@ -518,9 +519,8 @@ void Win32View::ShowFocus() {
     if (!target) return;
     HWND focus = GetFocus();
     if (focus == target || IsChild(target, focus)) return;
-    ++writing_;
+    const Writing writing(*this);
     SetFocus(target);
-    --writing_;
 }
 
 // ---------------------------------------------------------- the modal show

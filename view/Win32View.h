@@ -97,14 +97,28 @@ private:
     // Keys before the focused control sees them; true when used up.
     bool FilterKey(MSG& msg);
     void ListMouse(Item& item, UINT message, POINT client, WPARAM w);
+    void TextEdited(Item& item);
     void KeepCaret(Item& item);
+
+    // While the view writes model state into windows, what the windows
+    // report back is the view's own echo, not the user's input.
+    class Writing {
+    public:
+        explicit Writing(Win32View& view) : view_(view) { ++view_.writing_; }
+        ~Writing() { --view_.writing_; }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        Win32View& view_;
+    };
 
     HINSTANCE resources_;
     int ppi_ = 96;
     std::unique_ptr<FormWindows> windows_;
     Driver driver_;
-    int writing_ = 0;
-    bool translateKeys_ = true;  // > 0 while the view writes model state into windows
+    int writing_ = 0;  // > 0 while a Writing lives
+    bool translateKeys_ = true;
     std::map<std::wstring, HFONT> fonts_;
     std::map<int, HCURSOR> cursors_;
 };

@@ -8,7 +8,7 @@
 #include "view/AccessibleName.h"
 #include "view/ControlWindows.h"
 #include "view/GridWindow.h"
-#include "view/ModelInput.h"
+#include "forms/UserInput.h"
 #include "view/PngFile.h"
 #include "view/WindowClasses.h"
 #include "view/Win32ViewParts.h"
@@ -37,7 +37,7 @@ LRESULT Win32View::OnDialogMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l, 
         case WM_NOTIFY: return OnNotify(*reinterpret_cast<NMHDR*>(l), handled);
         case WM_CLOSE:
             handled = true;
-            input::Close(form);
+            forms::UserClose(form);
             return 0;
         case WM_SETCURSOR:
             if (OnSetCursor(reinterpret_cast<HWND>(w))) {
@@ -53,9 +53,8 @@ LRESULT Win32View::OnDialogMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l, 
                 if (r.left != windows_->shownAt.left || r.top != windows_->shownAt.top) {
                     windows_->shownAt = r;
                     const RECT twips = FormTwips();
-                    ++writing_;
+                    const Writing writing(*this);
                     form.Move(twips.left, twips.top);
-                    --writing_;
                 }
             }
             return 0;
@@ -79,32 +78,32 @@ void Win32View::OnCommand(HWND from, int code) {
         case Kind::Button:
         case Kind::CheckBox:
         case Kind::OptionButton:
-            if (code == BN_CLICKED) input::Clicked(c);
+            if (code == BN_CLICKED) forms::UserActivate(c);
             break;
         case Kind::Label:
-            if (code == STN_CLICKED) input::Clicked(c);
+            if (code == STN_CLICKED) forms::UserActivate(c);
             break;
         case Kind::TextBox:
-            if (code == EN_CHANGE) {
-                input::TextEdited(c, Narrow(Window{item->hwnd}.Text()));
-                KeepCaret(*item);
-            }
+            if (code == EN_CHANGE) TextEdited(*item);
             break;
         case Kind::ComboBox: {
             auto& combo = static_cast<forms::ComboBox&>(c);
-            if (code == CBN_SELCHANGE) input::EntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
-            else if (code == CBN_EDITCHANGE && item->edit) {
-                input::TextEdited(c, Narrow(Window{item->edit}.Text()));
-                KeepCaret(*item);
-            }
+            if (code == CBN_SELCHANGE) forms::UserEntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
+            else if (code == CBN_DROPDOWN) forms::UserListDropped(combo);
+            else if (code == CBN_CLOSEUP) forms::UserListClosed(combo);
+            // Enter in the dropped list takes the entry it shows chosen, also one
+            // the pointer moved onto.
+            else if (code == CBN_SELENDOK && ComboList{{item->hwnd}}.CurSel() >= 0)
+                forms::UserEntryChosen(combo, ComboList{{item->hwnd}}.CurSel());
+            else if (code == CBN_EDITCHANGE && item->edit) TextEdited(*item);
             break;
         }
         default: break;
     }
 }
 
-// The caret the user left in the edit field is the model's selection too.
-void Win32View::KeepCaret(Item& item) {
+// The text and caret the user left in an edit box or a combo's edit field.
+void Win32View::TextEdited(Item& item) {
     HWND edit = item.edit ? item.edit : item.hwnd;
     DWORD start = 0, end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -112,15 +111,22 @@ void Win32View::KeepCaret(Item& item) {
     const auto chars = [&](DWORD units) {
         return base::CharCount(Narrow(text.substr(0, std::min<std::size_t>(units, text.size()))));
     };
-    ++writing_;
-    if (auto* box = dynamic_cast<forms::TextBox*>(&item.control)) {
-        box->SetSelStart(chars(start));
-        box->SetSelLength(chars(end) - chars(start));
-    } else if (auto* combo = dynamic_cast<forms::ComboBox*>(&item.control)) {
-        combo->SetSelStart(chars(start));
-        combo->SetSelLength(chars(end) - chars(start));
-    }
-    --writing_;
+    forms::UserTextEdited(item.control, Narrow(text), chars(start), chars(end) - chars(start));
+    if (item.control.GetKind() == forms::Kind::TextBox) KeepCaret(item);
+}
+
+// The caret the window shows in an edit box, after its Change ran, is the model's too.
+void Win32View::KeepCaret(Item& item) {
+    DWORD start = 0, end = 0;
+    SendMessageW(item.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = Window{item.hwnd}.Text();
+    const auto chars = [&](DWORD units) {
+        return base::CharCount(Narrow(text.substr(0, std::min<std::size_t>(units, text.size()))));
+    };
+    const Writing writing(*this);
+    auto& box = static_cast<forms::TextBox&>(item.control);
+    box.SetSelStart(chars(start));
+    box.SetSelLength(chars(end) - chars(start));
 }
 
 LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
@@ -129,7 +135,7 @@ LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
     if (item->control.GetKind() == forms::Kind::TabStrip && header.code == TCN_SELCHANGE) {
         handled = true;
         // Arrow keys on the strip; clicks are taken at the button press.
-        input::TabClicked(static_cast<forms::TabStrip&>(item->control), TabControl{{item->hwnd}}.CurSel() + 1);
+        static_cast<forms::TabStrip&>(item->control).UserSelect(TabControl{{item->hwnd}}.CurSel() + 1);
         return 0;
     }
     if (item->control.GetKind() == forms::Kind::ListView && header.code == LVN_ITEMCHANGED && header.hwndFrom == item->hwnd) {
@@ -137,7 +143,7 @@ LRESULT Win32View::OnNotify(NMHDR& header, bool& handled) {
         const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
         if (!item->pressed && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
             // The list raises no Click for it; KeyUp follows.
-            input::RowChosen(item->list(), change.iItem + 1);
+            forms::UserRowChosen(item->list(), change.iItem + 1);
         }
     }
     return 0;
@@ -178,16 +184,13 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
             item.pressed = true;
             item.moved = false;
             item.pressAt = client;
-            const int row = ReportList{{item.hwnd}}.HitTest(client) + 1;
-            if (row > 0) input::RowChosen(list, row);
-            Flush();
             SetCapture(item.hwnd);
-            input::MouseDown(list, argsIn(item, client));
+            forms::UserRowPress(list, ReportList{{item.hwnd}}.HitTest(client) + 1, argsIn(item, client));
             break;
         }
         case WM_MOUSEMOVE: {
             if (!item.pressed) {
-                input::MouseMove(list, argsIn(item, client));
+                forms::UserMouseMove(list, argsIn(item, client));
                 break;
             }
             if (std::abs(client.x - item.pressAt.x) > GetSystemMetrics(SM_CXDRAG) ||
@@ -195,14 +198,14 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
                 item.moved = true;
             POINT pt = client;
             if (overDialog(pt)) {
-                input::FormMouseMove(*windows_->form, formArgs(pt));
+                forms::UserFormMouseMove(*windows_->form, formArgs(pt));
                 break;
             }
             Item* over = under(pt);
             if (!over || over == &item) {
-                input::MouseMove(list, argsIn(item, client));
+                forms::UserMouseMove(list, argsIn(item, client));
             } else {
-                input::MouseMove(over->control, argsIn(*over, pt));
+                forms::UserMouseMove(over->control, argsIn(*over, pt));
             }
             // The list holds the capture: the pointer is the one of what lies under it.
             UpdateCursor();
@@ -214,15 +217,14 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
             if (GetCapture() == item.hwnd) ReleaseCapture();
             POINT pt = client;
             if (overDialog(pt)) {
-                input::FormMouseUp(*windows_->form, formArgs(pt));
+                forms::UserFormMouseUp(*windows_->form, formArgs(pt));
                 break;
             }
             Item* over = under(pt);
             if (!over || over == &item) {
-                input::MouseUp(list, argsIn(item, client));
-                if (!item.moved && list.Click) list.Click();
+                forms::UserRowRelease(list, argsIn(item, client), item.moved);
             } else {
-                input::MouseUp(over->control, argsIn(*over, pt));
+                forms::UserMouseUp(over->control, argsIn(*over, pt));
             }
             break;
         }
@@ -233,13 +235,12 @@ void Win32View::ListMouse(Item& item, UINT message, POINT client, WPARAM w) {
 LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM w, LPARAM l, bool& handled) {
     using forms::Kind;
     forms::Control& c = item.control;
-    forms::Form& form = *windows_->form;
     const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
     switch (message) {
         case WM_SETFOCUS: {
             const LRESULT r = DefSubclassProc(hwnd, message, w, l);
             handled = true;
-            if (writing_ == 0) input::Focus(form, c);
+            if (writing_ == 0) forms::UserFocus(c);
             return r;
         }
         case WM_SETCURSOR:
@@ -270,9 +271,7 @@ LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM 
                     // The press gives the strip the focus, as the tab control's own handling does.
                     SetFocus(hwnd);
                     const forms::MouseArgs args{1, ShiftState(), item.Twips(pt.x), item.Twips(pt.y)};
-                    input::MouseDown(c, args);
-                    input::TabClicked(static_cast<forms::TabStrip&>(c), hit + 1);
-                    input::MouseUp(c, args);
+                    forms::UserTabPress(static_cast<forms::TabStrip&>(c), hit + 1, args);
                     return 0;
                 }
                 if (message == WM_LBUTTONUP && item.tabPressed) {
@@ -288,10 +287,10 @@ LRESULT Win32View::OnControlMessage(Item& item, HWND hwnd, UINT message, WPARAM 
                 if (message == WM_LBUTTONDOWN) {
                     // The press takes the focus first, as the control's own handling does.
                     const LRESULT r = DefSubclassProc(hwnd, message, w, l);
-                    input::MouseDown(c, args);
+                    forms::UserMouseDown(c, args);
                     return r;
                 }
-                input::MouseUp(c, args);
+                forms::UserMouseUp(c, args);
                 return DefSubclassProc(hwnd, message, w, l);
             }
         default: return 0;
@@ -337,9 +336,14 @@ std::wstring Win32View::AccessibleNameOf(const forms::Control& c) const {
     return name;
 }
 
-void Win32View::Item::CellClicked(int row, int col) { input::CellChosen(grid(), row, col, true); }
-void Win32View::Item::CellMoved(int row, int col) { input::CellChosen(grid(), row, col, false); }
+void Win32View::Item::CellPressed(int row, int col) {
+    if (row >= 0 && row < grid().Rows() && col >= 0 && col < grid().Cols()) forms::UserCellPressed(grid(), row, col);
+}
 
+void Win32View::Item::KeyDown(int keyCode) { forms::UserControlKey(grid(), keyCode, ShiftState()); }
+
+// The keys in the order the windows deliver them, each message handed to
+// the form's key strokes, which say whether the focused window takes it.
 bool Win32View::FilterKey(MSG& msg) {
     if (!windows_ || writing_ > 0) return false;
     const UINT m = msg.message;
@@ -347,87 +351,23 @@ bool Win32View::FilterKey(MSG& msg) {
         return false;
     if (!msg.hwnd || (msg.hwnd != windows_->dialog && GetAncestor(msg.hwnd, GA_ROOT) != windows_->dialog)) return false;
     forms::Form& form = *windows_->form;
-    FormWindows& state = *windows_;
-    Item* item = ItemOfWindow(msg.hwnd);
-    forms::Control* target = item ? &item->control : nullptr;
+    forms::KeyStrokes& keys = windows_->keys;
     const int code = static_cast<int>(msg.wParam);
     const int shift = ShiftState();
-    const bool multiline = item && item->control.GetKind() == forms::Kind::TextBox &&
-                           (GetWindowLongW(item->hwnd, GWL_STYLE) & ES_MULTILINE);
-    // Enter and Escape in an open list close the list, as the combo does itself.
-    const bool openList = item && item->control.GetKind() == forms::Kind::ComboBox &&
-                          SendMessageW(item->hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    const bool dialogKey = (code == VK_RETURN && !multiline) || code == VK_ESCAPE;
     switch (m) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (code == VK_TAB) {
-                // The shift state as Tab goes down is the gesture's, whichever key is let go first.
-                state.tabShift = shift;
-                if (shift & kCtrlMask) {
-                    input::KeyDown(form, target, code, shift);
-                } else {
-                    input::TabKey(form, (shift & kShiftMask) != 0);
-                    // Tabbing into an edit field selects its whole text.
-                    HWND focus = GetFocus();
-                    Item* now = ItemOfWindow(focus);
-                    if (now && (now->control.GetKind() == forms::Kind::TextBox ||
-                                (now->control.GetKind() == forms::Kind::ComboBox && focus == now->edit))) {
-                        SendMessageW(focus, EM_SETSEL, 0, -1);
-                        KeepCaret(*now);
-                    }
-                }
-                return true;
-            }
-            input::KeyDown(form, target, code, shift);
-            if (dialogKey && !openList) {
-                state.pendingKey = code;
-                return true;
-            }
-            if ((shift & kAltMask) && !(shift & kCtrlMask) && MnemonicKey(code)) {
-                state.pendingKey = code;
-                return true;
-            }
-            if (!shift && item && item->control.GetKind() == forms::Kind::OptionButton && code >= VK_LEFT &&
-                code <= VK_DOWN) {
-                state.pendingKey = code;
-                return true;
-            }
-            return code == VK_F1;
-        case WM_SYSCHAR: return state.pendingKey != 0;
+        case WM_SYSKEYDOWN: return keys.Down(form, code, shift);
+        case WM_SYSCHAR: return keys.SystemPress();
         case WM_CHAR: {
-            if (code == '\t') return true;
-            // With Ctrl or Alt a key has no KeyPress character.
-            if (shift & (kCtrlMask | kAltMask)) return false;
+            // A character outside ASCII reaches KeyPress as 0 and is taken as typed.
             const bool ascii7 = msg.wParam < 128;
             int keyAscii = ascii7 ? code : 0;
-            input::KeyPress(target, keyAscii);
-            if (ascii7 && keyAscii == 0) return true;
+            if (keys.Press(form, keyAscii, shift)) return true;
             if (ascii7) msg.wParam = static_cast<WPARAM>(keyAscii);
-            if (openList) return false;
-            return keyAscii == 27 || (keyAscii == '\r' && !multiline);
+            return false;
         }
         case WM_KEYUP:
-        case WM_SYSKEYUP:
-            if (code == VK_TAB) {
-                const int down = state.tabShift;
-                state.tabShift = -1;
-                if (down >= 0 && (down & kCtrlMask)) input::KeyUp(form, target, code, down);
-                return true;
-            }
-            input::KeyUp(form, target, code, shift);
-            if (state.pendingKey == code) {
-                state.pendingKey = 0;
-                if (code == VK_RETURN || code == VK_ESCAPE) {
-                    if (!(shift & (kCtrlMask | kAltMask))) input::DialogKey(form, code);
-                } else if (code >= VK_LEFT && code <= VK_DOWN && !(shift & kAltMask)) {
-                    input::GroupArrow(form, target, code);
-                } else {
-                    input::Mnemonic(form, code);
-                }
-                return true;
-            }
-            return false;
+        case WM_SYSKEYUP: return keys.Up(form, code, shift);
         default: return false;
     }
 }

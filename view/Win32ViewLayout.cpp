@@ -10,7 +10,6 @@
 #include "view/AccessibleName.h"
 #include "view/ControlWindows.h"
 #include "view/GridWindow.h"
-#include "view/ModelInput.h"
 #include "view/PngFile.h"
 #include "view/WindowClasses.h"
 #include "view/Win32ViewParts.h"

@@ -4,6 +4,7 @@
 
 #include "view/Win32View.h"
 
+#include "forms/UserInput.h"
 #include "platform/win32/Com.h"
 #include "view/ControlWindows.h"
 #include "view/GridWindow.h"
@@ -28,9 +29,6 @@ inline int ShiftState() {
     return (GetKeyState(VK_SHIFT) < 0 ? kShiftMask : 0) | (GetKeyState(VK_CONTROL) < 0 ? kCtrlMask : 0) |
            (GetKeyState(VK_MENU) < 0 ? kAltMask : 0);
 }
-
-// A key that may be a caption's mnemonic: a letter or a digit.
-inline bool MnemonicKey(int code) { return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'); }
 
 inline int MouseButtons(WPARAM w) {
     return ((w & MK_LBUTTON) ? 1 : 0) | ((w & MK_RBUTTON) ? 2 : 0) | ((w & MK_MBUTTON) ? 4 : 0);
@@ -87,8 +85,8 @@ struct Win32View::Item : GridSource, forms::ListGeometry {
     }
     int CurrentRow() override { return grid().Row(); }
     int CurrentCol() override { return grid().Col(); }
-    void CellClicked(int row, int col) override;
-    void CellMoved(int row, int col) override;
+    void CellPressed(int row, int col) override;
+    void KeyDown(int keyCode) override;
 
     // ListGeometry: the real list view's rows.
     int HitTest(double x, double y) override {
@@ -123,8 +121,7 @@ struct Win32View::FormWindows {
     // strip, the controls below it and the dialog grow by as much.
     int tabExtra = 0;
     RECT shownAt{};  // where the window stood once shown, before any user move
-    int pendingKey = 0;  // Enter, Escape, a mnemonic or an arrow pressed, its effect due at the release
-    int tabShift = -1;   // the shift state as Tab went down, -1 once released
+    forms::KeyStrokes keys;  // from each key's press to its release
     bool flushPosted = false;
 
     ~FormWindows() {

@@ -84,6 +84,10 @@ void WindowGestures::Click(forms::Control& control) {
 void WindowGestures::Focus(forms::Control& control) {
     HWND hwnd = WindowOf(control);
     if (!hwnd || !control.CanFocus()) return;
+    // Focused already (a combo's edit field): moving the focus through the
+    // combo itself would close its dropped list.
+    HWND focus = GetFocus();
+    if (focus && (focus == hwnd || IsChild(hwnd, focus))) return;
     SetFocus(hwnd);
     Settle();
 }

@@ -38,18 +38,6 @@ SYMBOL = os.path.join(HERE, "symbol.sym")
 # Gesture kinds the runners do not play alike yet, with why: the generator
 # leaves them out. Delete a line to take that kind in.
 PENDING = {
-    "combo-keys": "Up and Down on the editable combo after the dialog or a paste changed its text: the real "
-                  "list steps on from another entry than the model's last chosen one (sessions mixing them "
-                  "with typing and picks differ; either kind alone agrees)",
-    "combo-type": "typing into the editable combo while its caret is at the start of a text the dialog set "
-                  "(a pick, a grid row's name) comes out reversed on the real windows (`panSWidth` for `Span`)",
-    "combo-alt-edit": "dropping the editable combo's list (Alt+Down, Alt+Up, F4) shows at once, in the real "
-                      "window, the first entry that begins with its text, case aside; the dialog hears of that "
-                      "choice when Alt+Up closes the list, but not when Enter or Tab does (the window shows the "
-                      "entry, the dialog keeps the typed text)",
-    "combo-set-entry": "pasting over the editable combo the entry text it already shows: the real combo drops "
-                       "its choice (ListIndex -1) on an edit even when the text stays the same, and the model, "
-                       "which keeps the entry the text matches, has no change to write back",
 }
 
 TEXTS = ["12", "0", "-3", "4.5", "1e3", "abc", "Span", "x y", "2026-01-02", "True", "", "45", "12,5"]
@@ -469,7 +457,9 @@ def minimise(work, symprops, symhost, prefix):
     def differs(candidate):
         with open(os.path.join(trial, "script"), "w", encoding="utf-8") as f:
             f.write("\n".join(candidate) + "\n")
-        return play(trial, symprops, symhost, prefix)
+        difference = play(trial, symprops, symhost, prefix)
+        # A candidate both runners refuse (a row it no longer adds) is no difference.
+        return None if difference and difference.startswith("both runners exit") else difference
 
     if not differs(lines):
         print("the runners agree")

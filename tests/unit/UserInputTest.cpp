@@ -121,6 +121,49 @@ TEST(UserInput, EnterEscapeAndSpaceActOnTheRightControl) {
     EXPECT_EQ(f.txt.Text(), " ");
 }
 
+// A key delivered a message at a time, as a window delivers it: the
+// dialog's keys act at their release and the window never takes them;
+// Ctrl+Tab counts whichever of Ctrl and Tab is let go first.
+TEST(UserInput, KeyStrokesActAtTheReleaseAndKeepTheDialogsKeysFromTheWindow) {
+    struct Case {
+        const char* focus;
+        int key;
+        int downShift, upShift;
+        bool dialogs;                     // the window must not take the key
+        std::vector<std::string> atDown;  // the events by the end of the press
+        std::vector<std::string> atUp;    // and those of the release
+    };
+    const Case cases[] = {
+        {"txt", kKeyReturn, 0, 0, true, {"frm.KeyDown 13", "txt.KeyDown 13"}, {"frm.KeyUp 13", "txt.KeyUp 13", "cmdOK.Click"}},
+        {"txt", kKeyEscape, 0, 0, true, {"frm.KeyDown 27", "txt.KeyDown 27"}, {"frm.KeyUp 27", "txt.KeyUp 27", "cmdCancel.Click"}},
+        {"opt1", kKeyDown, 0, 0, true, {"frm.KeyDown 40", "opt1.KeyDown 40"},
+         {"frm.KeyUp 40", "opt1.KeyUp 40", "opt1.LostFocus", "opt2.GotFocus", "opt2.Click"}},
+        {"txt", 'A', 0, 0, false, {"frm.KeyDown 65", "txt.KeyDown 65"}, {"frm.KeyUp 65", "txt.KeyUp 65"}},
+        // Ctrl let go first: the release is Ctrl+Tab's all the same.
+        {"txt", kKeyTab, kCtrlMask, 0, true, {"frm.KeyDown 9", "txt.KeyDown 9"}, {"frm.KeyUp 9", "txt.KeyUp 9"}},
+        {"txt", kKeyTab, 0, 0, true, {"txt.LostFocus", "chk.GotFocus"}, {}},
+    };
+    for (const Case& c : cases) {
+        SmallForm f;
+        f.FocusQuietly(*f.form.Find(c.focus));
+        KeyStrokes keys;
+        EXPECT_EQ(keys.Down(f.form, c.key, c.downShift), c.dialogs) << c.focus << " key " << c.key;
+        EXPECT_EQ(f.events, c.atDown) << c.focus << " key " << c.key;
+        f.events.clear();
+        keys.Up(f.form, c.key, c.upShift);
+        EXPECT_EQ(f.events, c.atUp) << c.focus << " key " << c.key;
+    }
+    // The character of a dialog's key is the dialog's too; a text's is the text's.
+    SmallForm f;
+    f.FocusQuietly(f.txt);
+    KeyStrokes keys;
+    int enter = kKeyReturn, letter = 'a';
+    EXPECT_TRUE(keys.Press(f.form, enter, 0));
+    EXPECT_FALSE(keys.Press(f.form, letter, 0));
+    f.txt.KeyPress = [](int& ascii) { ascii = 0; };
+    EXPECT_TRUE(keys.Press(f.form, letter, 0));
+}
+
 // Arrow keys move within the option group and select; Alt and a caption's
 // mnemonic act on its control, a label's on the control after it.
 TEST(UserInput, ArrowKeysInAGroupAndMnemonics) {

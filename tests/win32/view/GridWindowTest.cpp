@@ -27,8 +27,8 @@ struct Source : GridSource {
     COLORREF BackColor(int, int) override { return CLR_INVALID; }
     int CurrentRow() override { return 1; }
     int CurrentCol() override { return 1; }
-    void CellClicked(int, int) override {}
-    void CellMoved(int, int) override {}
+    void CellPressed(int, int) override {}
+    void KeyDown(int) override {}
 };
 
 // Pixels at 96 per inch, at the screen's pixels per inch (the text too scales).

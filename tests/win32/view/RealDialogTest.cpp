@@ -6,6 +6,7 @@
 //
 // Wine gives accessible names (captions, and the label before an edit box
 // or combo) but no roles or states, so names are what is checked there.
+#include "base/Text.h"
 #include "command/DefSymbolBehavior.h"
 #include "command/DefineSymBehavior.h"
 #include "platform/portable/FileRegistry.h"
@@ -694,6 +695,56 @@ TEST(RealInput, TypingInTheEditableComboKeepsTheCaret) {
         Press(view, {VK_BACK});
         Press(view, {VK_TAB});
         EXPECT_EQ(grid.TextMatrix(1, 4), entry) << Group();
+    });
+}
+
+// The editable combo's choice follows its text on the real windows as in
+// the model: letters typed over an entry chosen with Down come out in order
+// and leave no entry chosen; F4 drops the list and chooses the first entry
+// that begins with the text, case aside, and Up and Down after an edit
+// start from that entry.
+TEST(RealInput, TheEditableCombosChoiceFollowsItsText) {
+    RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
+        Front(view);
+        ShowTab(dialog, view, 3);
+        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
+        auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
+        forms::UserClickCell(grid, 1, 4);
+        FocusOn(view, combo);
+        ComboList box{{view.ControlWindow(combo)}};
+        HWND edit = box.EditHandle();
+        const auto shows = [&](const std::string& text, int index) {
+            EXPECT_EQ(Narrow(platform::win32::view::Window{edit}.Text()), text) << Group();
+            EXPECT_EQ(combo.Text(), text) << Group();
+            EXPECT_EQ(box.CurSel(), index) << Group();
+            EXPECT_EQ(combo.ListIndex(), index) << Group();
+        };
+        const int last = combo.ListCount() - 1;
+        const std::string entry = combo.Items().at(static_cast<std::size_t>(last));
+        if (entry.size() < 2 || !std::all_of(entry.begin(), entry.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            return;  // Japanese names are not typed with letter keys
+        const std::string start = base::ToLower(entry.substr(0, 2));
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        TypeLetters(view, start);
+        Press(view, {VK_DOWN});
+        shows(entry, last);
+        TypeLetters(view, "Span");
+        shows("Span", -1);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        TypeLetters(view, start);
+        shows(start, -1);
+        // The pointer away from where the list drops: over it, the list follows the pointer.
+        MouseTo({0, 0});
+        Press(view, {VK_F4});
+        ASSERT_TRUE(SendMessageW(view.ControlWindow(combo), CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        shows(entry, last);
+        Press(view, {VK_RETURN});
+        EXPECT_FALSE(SendMessageW(view.ControlWindow(combo), CB_GETDROPPEDSTATE, 0, 0)) << Group();
+        shows(entry, last);
+        // The entry's whole text typed again is an edit all the same.
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        TypeLetters(view, entry);
+        shows(entry, -1);
     });
 }
 
