@@ -104,6 +104,7 @@ private:
     std::unique_ptr<FormWindows> windows_;
     Driver driver_;
     int writing_ = 0;
+    bool placeLater_ = false;  // while MirrorAll writes what its last step places
     bool translateKeys_ = true;  // > 0 while the view writes model state into windows
     std::map<std::wstring, HFONT> fonts_;
     std::map<int, HCURSOR> cursors_;
