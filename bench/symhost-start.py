@@ -52,7 +52,8 @@ def main():
     prefix = os.path.abspath(options.prefix)
     subprocess.run(["sh", os.path.join(HERE, "..", "cmake", "run-under-wine.sh"), prefix], check=True)
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", SYMHOST_TIMES="1")
-    subprocess.run(["wineserver", "-p"], env=env, check=False)
+    subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
     work = tempfile.mkdtemp(prefix="symhost-start-")
     script = os.path.join(work, "close.script")
     with open(script, "w") as f:
@@ -67,7 +68,8 @@ def main():
             plain.append(run(["wine", "cmd", "/c", "exit"], env)["exited"])
             ours.append(run(session, env))
     finally:
-        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
     print("symhost.exe under Wine, medians of %d runs (seconds from the launch of wine)" % options.runs)
     print("  %-22s %8s" % ("wine cmd /c exit", "%.3f" % statistics.median(plain)))
     previous = 0.0
