@@ -82,7 +82,9 @@ SIZE NeededClientSize(HWND hwnd) {
         const LONG type = style & BS_TYPEMASK;
         const SIZE t = TextSize(hwnd, text, 0);
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
-            const int check = GetSystemMetrics(SM_CXMENUCHECK);
+            // Fixed for the process (the system's pixels per inch); Wine makes
+            // and measures three fonts for it at every call.
+            static const int check = GetSystemMetrics(SM_CXMENUCHECK);
             return {t.cx == 0 ? 0 : check + 6 + t.cx, std::max<LONG>(t.cy, check) + 2};
         }
         return {t.cx == 0 ? 0 : t.cx + 12, t.cy + 6};
