@@ -7,7 +7,9 @@ Runs `wine cmd /c exit` (Wine's own start and end) and a session whose
 script is only `close`, N times each, with one persistent wineserver for
 all the runs, as the tests have it. symhost.exe says when it reaches each
 stage (SYMHOST_TIMES); the table gives the median time of each stage from
-the launch of wine, and what each stage took after the previous one. Needs
+the launch of wine, and what each stage took after the previous one. The
+message hooks behind those lines slow the dialog a little, so the whole
+start and end is also timed in runs without them. Needs
 a display with a window manager: without one, Wine waits 2 s for the
 dialog's window to be withdrawn.
 """
@@ -61,11 +63,15 @@ def main():
     session = ["wine", os.path.abspath(options.symhost), "run", DOCUMENT, "--script", script,
                "--out", os.path.join(work, "out.sym"), "--log", os.path.join(work, "session.log")]
     try:
-        plain, ours = [], []
+        plain, ours, quiet = [], [], []
+        # The message hooks behind the stage lines cost a little themselves:
+        # the whole session is timed without them too.
+        unhooked = {k: v for k, v in env.items() if k != "SYMHOST_TIMES"}
         run(["wine", "cmd", "/c", "exit"], env)  # the desktop and the server up
         run(session, env)
         for _ in range(options.runs):
             plain.append(run(["wine", "cmd", "/c", "exit"], env)["exited"])
+            quiet.append(run(session, unhooked)["exited"])
             ours.append(run(session, env))
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -78,9 +84,9 @@ def main():
         at = statistics.median(r[stage] for r in ours if stage in r)
         print("  %-22s %8.3f  (+%.3f)" % (stage, at, at - previous))
         previous = at
-    total = statistics.median(r["exited"] for r in ours)
+    total = statistics.median(quiet)
     paint = statistics.median(r.get("first-paint", float("nan")) for r in ours)
-    print("  start and end %.3f s (target 1 s), first paint %.3f s (target 1 s)" % (total, paint))
+    print("  start and end %.3f s without the stage lines (target 1 s), first paint %.3f s (target 1 s)" % (total, paint))
 
 
 if __name__ == "__main__":
