@@ -45,6 +45,16 @@ def run(command, env):
     return stages
 
 
+def window_manager():
+    """Whether the display has a window manager (an EWMH one says so on the
+    root window); None when xprop cannot tell."""
+    try:
+        done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+    except OSError:
+        return None
+    return "window id" in done.stdout if done.returncode == 0 else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=10)
@@ -86,6 +96,8 @@ def main():
         previous = at
     total = statistics.median(quiet)
     paint = statistics.median(r.get("first-paint", float("nan")) for r in ours)
+    if window_manager() is False:
+        print("  (no window manager on this display: Wine waits 2 s for the dialog's window to be withdrawn)")
     print("  start and end %.3f s without the stage lines (target 1 s), first paint %.3f s (target 1 s)" % (total, paint))
 
 
