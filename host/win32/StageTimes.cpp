@@ -61,7 +61,9 @@ void MarkStage(const char* stage) {
 }
 
 void WatchWindowStages() {
-    if (!Enabled()) return;
+    static bool watching = false;  // once a process: a batch comes here once a session
+    if (!Enabled() || watching) return;
+    watching = true;
     const DWORD thread = GetCurrentThreadId();
     SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, thread);
     SetWindowsHookExW(WH_CALLWNDPROC, OnCall, nullptr, thread);

@@ -13,8 +13,9 @@
 namespace host::win32 {
 
 void MarkStage(const char* stage);
-// Hooks the calling thread's messages for the "first-paint" and
-// "window-gone" stages of its first top-level window.
+// Hooks the calling thread's messages (once a process) for the
+// "window-shown", "first-paint" and "window-gone" stages of its first
+// top-level window.
 void WatchWindowStages();
 
 }  // namespace host::win32
