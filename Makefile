@@ -15,7 +15,7 @@ NATIVE := build/native
 ASAN := build/native-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench asan asan-build fuzz mingw clean
+.PHONY: all deps build run test sweep bench asan asan-build fuzz mingw clean
 
 all: build
 
@@ -55,12 +55,23 @@ test: mingw asan-build
 	ctest --preset native-asan -j $(JOBS)
 	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
+# The whole fault sweep: every host call of every scripted case failing,
+# and every pair of the reads and write-backs (`make test` runs a seeded
+# third of them).
+sweep: asan-build
+	python3 tests/faults/sweep.py $(ASAN)/bin/symprops tests/scripts
+
 # The table of whole sessions (bench/SessionBench.cpp) and of edits at
 # scale (bench/EditsBench.cpp), optimised
-# (RelWithDebInfo: -O2); the other bench_* programs run by hand.
+# (RelWithDebInfo: -O2); the other bench_* programs run by hand. Then, when
+# the Windows tree is built (make mingw), where a symhost.exe session's start
+# and end go under Wine (bench/symhost-start.py, in a prefix of its own).
 bench: build
 	$(NATIVE)/bin/bench_SessionBench
 	$(NATIVE)/bin/bench_EditsBench
+	@if [ -f build/mingw/bin/symhost.exe ]; then \
+	  $(WINE_DISPLAY) python3 bench/symhost-start.py build/mingw/wineprefix-bench build/mingw/bin/symhost.exe; \
+	else echo "symhost.exe under Wine: not measured (make mingw first)"; fi
 
 asan: asan-build
 	ctest --preset native-asan -j $(JOBS)

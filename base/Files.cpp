@@ -2,7 +2,9 @@
 
 #include "base/Text.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -163,6 +165,14 @@ std::optional<FileStamp> StampOfPath(const std::string& path) {
 }
 unsigned long LinksOf(const std::string&, const Stat& st) { return static_cast<unsigned long>(st.st_nlink); }
 #endif
+
+std::atomic<std::int64_t> flushNanoseconds{0};
+int TimedFlush(int fd) {
+    const auto start = std::chrono::steady_clock::now();
+    const int result = Flush(fd);
+    flushNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
 
 // The same version of a file: the same file, size and last change of its
 // content. (A change of its status alone, its permission bits, is no save.)
@@ -332,7 +342,7 @@ void ReplaceFileContent(const std::string& path, const std::string& content, con
     if (exists) KeepMode(fd, existing);
     int error = 0;
     if (!WriteAll(fd, content.data(), content.size(), error)) fail(Reason(error));
-    if (Flush(fd) != 0) fail(Reason(errno));
+    if (TimedFlush(fd) != 0) fail(Reason(errno));
     const int closed = Close(fd);
     fd = -1;
     if (closed != 0) fail(Reason(errno));
@@ -393,7 +403,7 @@ void NewFile::Commit() {
         CannotWrite(path_, why);
     };
     if (!stream_->flush() || buffer_->error) fail(Reason(buffer_->error ? buffer_->error : EIO));
-    if (Flush(buffer_->fd) != 0) fail(Reason(errno));
+    if (TimedFlush(buffer_->fd) != 0) fail(Reason(errno));
     const int closed = Close(buffer_->fd);
     buffer_->fd = -1;
     if (closed != 0) fail(Reason(errno));
@@ -438,5 +448,7 @@ std::string SizeText(std::size_t bytes) {
     if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
     return std::to_string(bytes) + " bytes";
 }
+
+std::int64_t FlushNanoseconds() { return flushNanoseconds.load(); }
 
 }  // namespace base

@@ -88,6 +88,10 @@ private:
 // A NewFile of content, committed.
 void WriteNewFile(const std::string& path, const std::string& content);
 
+// The time every thread of the process has spent so far flushing outputs to
+// disk, in nanoseconds (for the bench's account of a batch).
+std::int64_t FlushNanoseconds();
+
 // Whether the two paths name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -14,6 +14,7 @@
 #include "host/StandIn.h"
 #include "platform/portable/PeModules.h"
 #include "platform/portable/PortableLocale.h"
+#include "base/Files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,13 +143,24 @@ void Scaling(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+// Where the batch's time went, by the threads' share of their wall time.
+struct BatchAccount {
+    double memoryWait = 0, sessions = 0, flush = 0, logs = 0, reports = 0, threads = 0, wall = 0;
+};
+std::map<unsigned, BatchAccount> batchAccounts;
+
 void Batch(benchmark::State& state) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     const auto options = Options({(work / "library").string(), "--script", (work / "bench.script").string(), "--out",
                                   (work / ("library-out-" + std::to_string(threads))).string()});
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (host::RunBatch(options, out, err, {threads, false}) != 0) state.SkipWithError(out.str().c_str());
+        host::BatchTimes times;
+        const std::int64_t flushedBefore = base::FlushNanoseconds();
+        if (host::RunBatch(options, out, err, {threads, false, 0, &times}) != 0) state.SkipWithError(out.str().c_str());
+        BatchAccount& a = batchAccounts[threads];
+        a = {times.memoryWait / 1e9, times.sessions / 1e9, (base::FlushNanoseconds() - flushedBefore) / 1e9,
+             times.logs / 1e9, times.reports / 1e9, static_cast<double>(times.threads), times.wall / 1e9};
     }
     state.counters["documents"] = benchmark::Counter(kBatchDocuments, benchmark::Counter::kIsRate);
 }
@@ -439,6 +451,18 @@ int main(int argc, char** argv) {
         const double oneRate = one.counters.at("documents").value, allRate = all.counters.at("documents").value;
         std::printf("batch of %d small symbols: %.0f documents/s on %u cores, %.0f one after another: %.1fx (%.2f x cores)\n",
                     kBatchDocuments, allRate, cores, oneRate, allRate / oneRate, allRate / oneRate / cores);
+        // What the threads did with their time: the rest is starting and
+        // planning, and waiting for a core.
+        for (const unsigned n : {1u, cores}) {
+            const BatchAccount& a = batchAccounts.at(n);
+            const double total = a.threads * a.wall;
+            const auto share = [&](double seconds) { return 100.0 * seconds / total; };
+            std::printf("  %2u thread%s, %.2f s: sessions %.0f%% (of which flushing saves %.0f%%), logs %.0f%%, "
+                        "waiting for memory %.0f%%, tally %.0f%%, other %.0f%%\n",
+                        static_cast<unsigned>(a.threads), a.threads == 1 ? " " : "s", a.wall, share(a.sessions),
+                        share(a.flush), share(a.logs), share(a.memoryWait), share(a.reports),
+                        share(total - a.sessions - a.logs - a.memoryWait - a.reports));
+        }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         for (const auto& [name, run] : collector.All()) std::cerr << "  ran " << name << '\n';

@@ -411,6 +411,12 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
     std::condition_variable memoryFreed;
     std::uint64_t inFlight = 0;
 
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    };
+    BatchTimes unused;
+    BatchTimes& times = settings.times ? *settings.times : unused;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         DiscardBuffer nowhere;
@@ -418,11 +424,13 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
         for (std::size_t i; (i = next++) < sessions.size();) {
             const SessionOptions& one = sessions[i];
             const std::uint64_t need = budget ? MemoryNeed(one.document) : 0;
+            auto start = Clock::now();
             {
                 std::unique_lock lock(memoryMutex);
                 memoryFreed.wait(lock, [&] { return inFlight == 0 || inFlight + need <= budget; });
                 inFlight += need;
             }
+            times.memoryWait += since(start);
             SessionOutcome outcome;
             std::ostringstream problems;
             int status = 2;
@@ -430,8 +438,12 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
                 // The log is made whole under its name, or not at all.
                 std::optional<base::NewFile> logFile;
                 if (one.log) logFile.emplace(*one.log);
+                start = Clock::now();
                 status = RunSession(one, logFile ? logFile->Stream() : discard, problems, &outcome, registry.get());
+                times.sessions += since(start);
+                start = Clock::now();
                 if (logFile) logFile->Commit();
+                times.logs += since(start);
             } catch (const std::bad_alloc&) {
                 problems << OutOfMemory(one.document) << '\n';
                 status = 2;
@@ -444,13 +456,16 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
                 inFlight -= need;
             }
             memoryFreed.notify_all();
+            start = Clock::now();
             report(i, status, problems.str(), outcome);
+            times.reports += since(start);
         }
     };
 
     unsigned threads = settings.threads ? settings.threads : UsableCores();
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, sessions.size()));
     std::vector<std::thread> workers;
+    const auto began = Clock::now();
     for (unsigned t = 0; t < threads; ++t) {
         try {
             workers.emplace_back(work);
@@ -468,6 +483,8 @@ int RunBatch(const SessionOptions& options, std::ostream& out, std::ostream& err
         progress.Clear();
     }
     for (std::thread& worker : workers) worker.join();
+    times.wall += since(began);
+    times.threads = std::max<unsigned>(1, static_cast<unsigned>(workers.size()));
 
     out << tally.Closing() << '\n' << std::flush;
     // The dialog ignores a failed write of its position; the person running the batch is told.

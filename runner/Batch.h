@@ -6,6 +6,7 @@
 
 #include "runner/Session.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,12 +24,23 @@ bool IsBatch(const SessionOptions& options);
 // container counts, not the machine's), at least 1.
 unsigned UsableCores();
 
+// Where a batch's time went, summed over its threads, in nanoseconds.
+struct BatchTimes {
+    std::atomic<std::int64_t> memoryWait{0};  // waiting for memory beside the documents in flight
+    std::atomic<std::int64_t> sessions{0};    // the sessions: load, command, save (flushed)
+    std::atomic<std::int64_t> logs{0};        // making each log whole
+    std::atomic<std::int64_t> reports{0};     // the tally and its line, under its lock
+    std::atomic<std::int64_t> wall{0};        // from the first thread's start to the last one's end
+    unsigned threads = 0;
+};
+
 struct BatchSettings {
     unsigned threads = 0;   // 0: one a usable core
     bool progress = false;  // draw a progress bar on err (a terminal)
     // The memory the documents in flight may need together (each estimated
     // from its size); 0: three quarters of what is free when the batch starts.
     std::uint64_t memoryBudget = 0;
+    BatchTimes* times = nullptr;  // filled when given
 };
 
 // Control characters (a newline in a file name) as \n, \t, \r or \xHH, so

@@ -276,9 +276,13 @@ void Win32View::Changed(forms::Control& control, forms::Prop prop) {
 
 void Win32View::MirrorAll(Item& item) {
     using forms::Prop;
+    // Placed once, by the geometry at the end, in the font and caption given before.
+    placeLater_ = true;
     for (Prop p : {Prop::Font, Prop::Caption, Prop::Items, Prop::Text, Prop::Value, Prop::Rows, Prop::Selection,
-                   Prop::Enabled, Prop::Visible, Prop::Geometry})
+                   Prop::Enabled, Prop::Visible})
         Mirror(item, p);
+    placeLater_ = false;
+    Mirror(item, Prop::Geometry);
 }
 
 void Win32View::Mirror(Item& item, forms::Prop prop) {
@@ -302,14 +306,21 @@ void Win32View::Mirror(Item& item, forms::Prop prop) {
             if (c.GetKind() == Kind::Grid) GridWindow{item.hwnd}.Refresh();
             break;
         case Prop::Font:
+            // A form gives every control its font again as it loads: the font
+            // the window has already changes nothing.
+            if (c.HasFont() && reinterpret_cast<HFONT>(SendMessageW(item.hwnd, WM_GETFONT, 0, 0)) == FontFor(c.GetFont()))
+                break;
             ApplyFont(item);
+            if (placeLater_) break;
             Place(item);
             if (c.GetKind() == Kind::TabStrip) FitTabRows();
             break;
         case Prop::Caption:
             if (c.GetKind() != Kind::TabStrip) {
-                w.SetText(CaptionOf(c));
-                Place(item);
+                const std::wstring caption = CaptionOf(c);
+                if (w.Text() == caption) break;
+                w.SetText(caption);
+                if (!placeLater_) Place(item);
             }
             break;
         case Prop::Text:

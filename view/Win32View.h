@@ -118,6 +118,7 @@ private:
     std::unique_ptr<FormWindows> windows_;
     Driver driver_;
     int writing_ = 0;  // > 0 while a Writing lives
+    bool placeLater_ = false;  // while MirrorAll writes what its last step places
     bool translateKeys_ = true;
     std::map<std::wstring, HFONT> fonts_;
     std::map<int, HCURSOR> cursors_;

@@ -47,8 +47,13 @@ void Win32View::ApplyFont(Item& item) {
 void Win32View::PlaceForm() {
     const forms::Form& form = *windows_->form;
     const auto px = [&](int twips) { return MulDiv(twips, ppi_, 1440); };
-    SetWindowPos(windows_->dialog, nullptr, px(form.Left()), px(form.Top()), px(form.Width()),
-                 px(form.Height()) + windows_->tabExtra, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT wanted{px(form.Left()), px(form.Top()), px(form.Left()) + px(form.Width()),
+                      px(form.Top()) + px(form.Height()) + windows_->tabExtra};
+    RECT now{};
+    GetWindowRect(windows_->dialog, &now);
+    if (!EqualRect(&now, &wanted))
+        SetWindowPos(windows_->dialog, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                     wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // Wherever the window manager lets it stand stands for the model's place.
     if (IsWindowVisible(windows_->dialog)) GetWindowRect(windows_->dialog, &windows_->shownAt);
     else windows_->shownAt = {};
@@ -81,7 +86,9 @@ SIZE NeededClientSize(HWND hwnd) {
         const LONG type = style & BS_TYPEMASK;
         const SIZE t = TextSize(hwnd, text, 0);
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
-            const int check = GetSystemMetrics(SM_CXMENUCHECK);
+            // Fixed for the process (the system's pixels per inch); Wine makes
+            // and measures three fonts for it at every call.
+            static const int check = GetSystemMetrics(SM_CXMENUCHECK);
             return {t.cx == 0 ? 0 : check + 6 + t.cx, std::max<LONG>(t.cy, check) + 2};
         }
         return {t.cx == 0 ? 0 : t.cx + 12, t.cy + 6};
@@ -128,8 +135,11 @@ void Win32View::Place(Item& item) {
         if (need.cy + frame.cy > r.bottom - r.top) r.bottom = r.top + need.cy + frame.cy;
     }
     if (c.GetKind() == Kind::TextBox || c.GetKind() == Kind::ComboBox) MakeRoomForLabels(item, r);
+    // The rectangle it was given last moves nothing again: a move gives the
+    // window a new frame, for which Wine makes and measures three fonts.
+    const bool moved = !EqualRect(&item.shown, &r);
     item.shown = r;
-    Window{item.hwnd}.Move(r);
+    if (moved) Window{item.hwnd}.Move(r);
     // A label that grew may push the field beside it.
     if (c.GetKind() == Kind::Label)
         for (auto& other : windows_->items)

@@ -40,14 +40,15 @@ inline std::wstring CaptionOf(const forms::Control& c) {
 }
 
 inline SIZE TextSize(HWND hwnd, const std::wstring& text, UINT flags) {
-    HDC dc = GetDC(hwnd);
+    // A memory DC of the screen's measures as the window's own would; a
+    // window's DC costs a round trip to the X server under Wine each time.
+    static HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, 0, 0};
     const std::wstring measured = text.empty() ? L" " : text;
     DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &r, DT_CALCRECT | DT_SINGLELINE | flags);
     SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
     return {text.empty() ? 0 : r.right - r.left, r.bottom - r.top};
 }
 

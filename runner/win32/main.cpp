@@ -29,6 +29,7 @@
 #include "host/ToolbarName.h"
 #include "host/win32/ComHost.h"
 #include "runner/win32/SessionRegistry.h"
+#include "runner/win32/StageTimes.h"
 #include "base/Text.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/HostContract.h"
@@ -200,12 +201,16 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
     try {
         ComApartment apartment;
         Check(apartment.hr, "CoInitializeEx");
+        host::win32::MarkStage("com-started");
+        host::win32::WatchWindowStages();
         host::win32::ComHost comHost(standIn, options.resources);
         comHost.RegisterClasses(CLSCTX_INPROC_SERVER);
 
         Library library(OwnFolder() + L"\\" + kLibraryFile);
         if (!library.module) Check(HRESULT_FROM_WIN32(GetLastError()), "LoadLibrary(tslSymbolBehavior412.dll)");
+        host::win32::MarkStage("library-loaded");
         Check(library.Call("QENRegisterServer"), "QENRegisterServer");
+        host::win32::MarkStage("library-registered");
         {
             CLSID clsid;
             Check(CLSIDFromProgID(C::kProgId, &clsid), "CLSIDFromProgID");
@@ -215,6 +220,7 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
             auto driver = instance.query<C::ISessionDriver>(C::IID_ISessionDriver);
             if (!driver) Check(E_NOINTERFACE, "QueryInterface(ISessionDriver)");
             Check(driver->WatchSaves(&saveSink), "WatchSaves");
+            host::win32::MarkStage("class-created");
             if (options.script) {
                 Bstr text(base::ReadRegularFile(*options.script, session::kMaxScriptBytes)), name(*options.script);
                 const HRESULT hr = driver->DriveWith(text.get(), name.get(), &sink);
@@ -245,14 +251,17 @@ int RunThroughCom(const host::SessionOptions& options, host::StandIn& standIn, L
             save.choice = static_cast<host::SaveChoice>(choice);
             driver.reset();
             instance.reset();  // the class's end: the script's leftovers are logged here
+            host::win32::MarkStage("class-released");
         }
         library.Call("QENUnregisterServer");
         comHost.RevokeClasses();
         CoFreeUnusedLibraries();
+        host::win32::MarkStage("library-unregistered");
     } catch (const std::exception& e) {
         err << "symhost: " << e.what() << '\n';
         return 2;
     }
+    host::win32::MarkStage("com-ended");
     return 0;
 
 }
@@ -365,6 +374,7 @@ int RunComBatch(const host::SessionOptions& options) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    host::win32::MarkStage("main");
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
     int status = 0;
@@ -373,8 +383,10 @@ int wmain(int argc, wchar_t** argv) {
     if (host::IsBatch(*options)) return RunComBatch(*options);
 
     if (!options->log) std::cout.setf(std::ios::unitbuf);
-    return host::RunWithLog(*options, std::cout, std::cerr,
-                            [&](std::ostream& log, host::SessionOutcome& outcome) {
-                                return RunComSession(*options, log, std::cerr, &outcome);
-                            });
+    const int ended = host::RunWithLog(*options, std::cout, std::cerr,
+                                       [&](std::ostream& log, host::SessionOutcome& outcome) {
+                                           return RunComSession(*options, log, std::cerr, &outcome);
+                                       });
+    host::win32::MarkStage("exiting");
+    return ended;
 }

@@ -2,7 +2,8 @@
 """The fault sweep: every scripted case of tests/scripts, once per host
 member call of its session, with that call failing (--fail-at k).
 
-    sweep.py [--wine PREFIX] [--jobs N] [--every N] RUNNER CASES_DIR [CASE...]
+    sweep.py [--wine PREFIX] [--jobs N] [--every N] [--seed S]
+             [--pairs N] [--pair-sample N] RUNNER CASES_DIR [CASE...]
 
 RUNNER is symprops (or, with --wine, symhost.exe run under Wine in PREFIX).
 The call fails with FAILURE (below). For each case that runs a session (no `status` file, or status 0) the case
@@ -30,6 +31,13 @@ page's recovery runs) and at points spread over the rest of the session
 is reported exactly once, and every part of a saved document is either
 the input's or what the whole session gives.
 
+--every N sweeps every Nth call only. With --seed S each case starts at a
+call of its own (drawn from S and the case's name) and its last call is
+always swept, so that between them the cases still fail the calls at every
+place of the procedures they share; and the pairs are a sample drawn from
+S (every Nth of them by --pair-sample otherwise). The seed is printed: the
+same seed gives the same runs.
+
 Prints the number of runs and every broken rule; exits 1 if there was one.
 Under Wine, a run that ends with a status other than 0 or 2 (seen once, on
 a loaded machine, with nothing on standard error) is run once more and
@@ -39,6 +47,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -310,6 +319,7 @@ def main():
     # and every Nth of the pairs they give only.
     parser.add_argument("--pairs", type=int, default=PAIR_STRETCHES)
     parser.add_argument("--pair-sample", type=int, default=1)
+    parser.add_argument("--seed", type=int)
     parser.add_argument("runner")
     parser.add_argument("cases")
     parser.add_argument("names", nargs="*")
@@ -392,7 +402,12 @@ def main():
             problems_by = {}
             calls_by = {}
             with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-                judge(pool.map(one, range(1, calls + 1, max(1, options.every))))
+                every = max(1, options.every)
+                start = 1 if options.seed is None else 1 + random.Random("%d %s" % (options.seed, name)).randrange(every)
+                swept = list(range(start, calls + 1, every))
+                if options.seed is not None and calls not in swept:
+                    swept.append(calls)  # the last call (the closing write) always
+                judge(pool.map(one, swept))
             for stretch in stretches({k: v for k, v in problems_by.items() if isinstance(k, int)}):
                 pair_stretches.setdefault(stretch[0], []).append((stretch[2] - stretch[1] + 1, name, stretch, calls_by))
 
@@ -402,7 +417,10 @@ def main():
             for _, name, (_, first, last), calls_by in sorted(found, key=lambda f: (-f[0], f[1]))[:max(0, options.pairs)]:
                 chosen.setdefault(name, set()).update(pairs_for(first, last, lambda k1: calls_by.get(k1, 0)))
         sampled = [(name, pair) for name in sorted(chosen) for pair in sorted(chosen[name])]
-        sampled = sampled[::max(1, options.pair_sample)]
+        if options.seed is None:
+            sampled = sampled[::max(1, options.pair_sample)]
+        else:
+            sampled = sorted(random.Random(options.seed).sample(sampled, len(sampled) // max(1, options.pair_sample)))
         chosen = {}
         for name, pair in sampled:
             chosen.setdefault(name, []).append(pair)
@@ -418,8 +436,9 @@ def main():
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    print("fault sweep: %d runs over %d cases (%d of them with two failures), %d problems, %d known" %
-          (runs, len(names), pair_runs, len(failures), len(known)))
+    print("fault sweep: %d runs over %d cases (%d of them with two failures), %d problems, %d known%s" %
+          (runs, len(names), pair_runs, len(failures), len(known),
+           "" if options.seed is None else ", seed %d" % options.seed))
     for f in failures:
         print("  " + f)
     for k in known:
