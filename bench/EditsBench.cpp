@@ -4,8 +4,8 @@
 // stores them in the reverse of the rows' order, and a "SymbolAttr" set of
 // attributes that all share one name. Prints the host calls and the time of
 // each, and how they grow when the size doubles: 2 is linear, 4 quadratic.
-#include "host/Arguments.h"
-#include "host/Session.h"
+#include "runner/Arguments.h"
+#include "runner/Session.h"
 
 #include <nlohmann/json.hpp>
 
