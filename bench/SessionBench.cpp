@@ -361,6 +361,16 @@ std::string Milliseconds(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `--write-documents DIR`: the script and the three sizes' documents
+    // written there, for a profiler to run symprops on; nothing measured.
+    if (argc == 3 && std::string(argv[1]) == "--write-documents") {
+        const fs::path into = argv[2];
+        fs::create_directories(into);
+        std::ofstream(into / "bench.script") << kScript;
+        for (const auto& size : {bench::kSmall, bench::kLarge, bench::kHuge})
+            std::ofstream(into / (std::string(size.name) + ".sym")) << bench::MakeDocument(size).dump(2) << '\n';
+        return 0;
+    }
     // The count is exact and cheap: checked first, before the timings.
     for (const auto& size : {bench::kSmall, bench::kLarge}) {
         const std::vector<long> calls = UnchangedParametersApplyCalls(size);
