@@ -344,12 +344,18 @@ bool Parse(const std::string& text, std::string& buffer, Tree& tree, ParseFailur
     }
 }
 
+// The room is reserved at once but filled in steps, each zeroed just before
+// the text reaches it: no page is touched that the text does not reach.
+// Past the room the string doubles.
 Writer::Writer(bool indented, std::size_t expected) : indented_(indented) {
-    text_.resize(expected);
+    text_.reserve(expected);
     items_.reserve(16);
 }
 
-void Writer::Grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), used_ + n)); }
+void Writer::Grow(std::size_t n) {
+    constexpr std::size_t kStep = std::size_t{64} << 10;
+    text_.resize(std::max(used_ + n, std::min(text_.size() + kStep, text_.capacity())));
+}
 
 std::string Writer::Take() {
     text_.resize(used_);
