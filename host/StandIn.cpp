@@ -177,6 +177,22 @@ const DocumentData& StandIn::Document() const {
     return impl_->doc;
 }
 
+DocumentData StandIn::DocumentCopy() const {
+    impl_->SettleCustomActions();
+    impl_->SettleDefinitionSets();
+    // Everything but the attributes copied as it is; the attributes, once,
+    // from the session's own list.
+    struct Aside {
+        std::vector<StoredAttribute>& shown;
+        std::vector<StoredAttribute> held;
+        ~Aside() { shown = std::move(held); }
+    } aside{impl_->doc.attributes, std::move(impl_->doc.attributes)};
+    impl_->doc.attributes.clear();
+    DocumentData copy = impl_->doc;
+    copy.attributes = impl_->LiveAttributes();
+    return copy;
+}
+
 int StandIn::Reports() const { return impl_->reports; }
 
 Ref<AttributeSet> StandIn::NewAttributeSet() { return MakeAttributeSet(*impl_); }

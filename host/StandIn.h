@@ -50,6 +50,8 @@ public:
     command::Ref<command::HostApplication> Application();
     std::shared_ptr<StandInBasicCommand> NewBasicCommand();
     const DocumentData& Document() const;
+    // The same, as a copy of its own, made in one pass.
+    DocumentData DocumentCopy() const;
     // The number of ReportError calls so far.
     int Reports() const;
 

@@ -184,7 +184,7 @@ int RunSessionOnce(const SessionOptions& options, std::ostream& logStream, std::
         if (command::DefineSymBehavior* dialog = instance->Dialog())
             dialog->keepDocument = [&] {
                 const auto start = std::chrono::steady_clock::now();
-                save.kept = standIn.Document();
+                save.kept = standIn.DocumentCopy();
                 keeping += std::chrono::steady_clock::now() - start;
             };
         command::Ref<command::BasicCommand> basic = standIn.NewBasicCommand();
