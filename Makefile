@@ -2,7 +2,7 @@
 # what is missing first.
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev \
-            nlohmann-json3-dev rapidjson-dev libcli11-dev \
+            nlohmann-json3-dev rapidjson-dev libcli11-dev robin-map-dev libjemalloc-dev \
             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
             wine wine64 libwine libwine-dev wine64-tools fonts-wine xvfb xauth util-linux \
             openbox imagemagick fonts-noto-cjk x11-utils python3 clang libclang-rt-dev

@@ -139,14 +139,14 @@ public:
         auto& list = List();
         std::size_t& gone = Gone();
         auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-        std::unordered_map<std::string, int>& counts = names->second;
+        NameMap<int>& counts = names->second;
         if (made) {
             counts.reserve(list.size() - gone);
             for (std::size_t at = gone; at < list.size(); ++at) ++counts[list[at].name];
         }
         const auto held = counts.find(name);
         if (held == counts.end() || held->second == 0) return;
-        int* const count = &held->second;
+        int* const count = &held.value();
         std::size_t at = gone;
         if (*count == 1) {
             for (at = list.size(); at-- > gone;)
@@ -248,7 +248,7 @@ void Impl::RemoveFirstAttributeNamed(const std::string& name) {
         if (named.count++ == 0) named.first = namedUpTo_;
     }
     const auto named = attributeNames_.find(name);
-    if (named != attributeNames_.end() && named->second.count > 0) RemoveAttribute(named->second.first, named->second);
+    if (named != attributeNames_.end() && named->second.count > 0) RemoveAttribute(named->second.first, named.value());
 }
 
 std::size_t Impl::AddAttribute(const std::string& name, const command::Variant& value) {
@@ -266,7 +266,7 @@ void Impl::RemoveAttribute(std::size_t place) {
         ++attributesVersion;
         return;
     }
-    RemoveAttribute(place, attributeNames_.find(attributes[place].data.name)->second);
+    RemoveAttribute(place, attributeNames_.find(attributes[place].data.name).value());
 }
 
 void Impl::RemoveAttribute(std::size_t place, Named& named) {

@@ -9,10 +9,15 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <tsl/robin_map.h>
 #include <vector>
 
 namespace host {
+
+// A name to what is kept of it, its probes in one array and its hashes kept.
+template <class T>
+using NameMap = tsl::robin_map<std::string, T, std::hash<std::string>, std::equal_to<std::string>,
+                               std::allocator<std::pair<std::string, T>>, true>;
 
 // Where each key stands first in a list, made from the list on first use.
 // The lists it is made for (dimensions, variables) do not change during a
@@ -33,7 +38,7 @@ public:
 
 private:
     bool made_ = false;
-    std::unordered_map<std::string, std::size_t> first_;
+    NameMap<std::size_t> first_;
 };
 
 struct StandIn::Impl {
@@ -91,7 +96,7 @@ struct StandIn::Impl {
 
     // How many attributes of each name each definition attribute set holds,
     // made on its first removal: the only member that changes a set.
-    std::map<std::string, std::unordered_map<std::string, int>> definitionSetNames;
+    std::map<std::string, NameMap<int>> definitionSetNames;
 
     SymbolDefinitionData& Definition();
 
@@ -114,7 +119,7 @@ private:
         int count = 0;
         std::size_t first = 0;
     };
-    std::unordered_map<std::string, Named> attributeNames_;
+    NameMap<Named> attributeNames_;
     std::size_t namedUpTo_ = 0;
     void RemoveAttribute(std::size_t place, Named& named);
     // The places by position, made again when the version moved on.

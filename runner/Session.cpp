@@ -60,8 +60,10 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     // the state its start was given; after a reading that failed, nothing.
     const DocumentData* saved = nullptr;
     if (save.choice != SaveChoice::Current && save.choice != SaveChoice::Nothing && save.kept) saved = &*save.kept;
-    // Made once: compared with the text before, and saved as it is.
-    std::string after, current;
+    // Made once: compared with the text before, and saved as it is. The
+    // text to save is one of the three, not a copy.
+    std::string current, kept;
+    const std::string* after = &before;
     std::optional<base::FileStamp> read;
     try {
         // The stand-in gathers its document anew when asked: asked once.
@@ -69,7 +71,12 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
         read = live.stamp;
         if (save.choice == SaveChoice::Current) saved = &live;
         current = SerializeDocument(live);
-        after = saved == &live ? current : saved ? SerializeDocument(*saved) : before;
+        if (saved == &live) {
+            after = &current;
+        } else if (saved) {
+            kept = SerializeDocument(*saved);
+            after = &kept;
+        }
         // Short of memory in the session or here: what it made cannot be trusted whole.
         if (RanShortOfMemory()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
@@ -77,7 +84,7 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
         log.Write({{"event", "summary"}, {"hostCalls", counter.Count()}, {"reports", standIn.Reports()}, {"written", false}});
         return 2;
     }
-    const bool changed = after != before;
+    const bool changed = *after != before;
     // Said whenever the session changed the document and its last Apply or
     // its reading failed, whether or not the failure changed anything.
     if (save.choice != SaveChoice::Current && (changed || current != before)) {
@@ -92,7 +99,7 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
     }
     if (changed && options.dryRun) {
         try {
-            std::vector<Change> changes = DocumentChanges(before, after);
+            std::vector<Change> changes = DocumentChanges(before, *after);
             for (const Change& change : changes) log.Write(ChangeEvent(change));
             if (outcome) outcome->changes = std::move(changes);
         } catch (const std::bad_alloc&) {
@@ -104,9 +111,9 @@ int FinishSession(const SessionOptions& options, const std::string& before, cons
             // A copy elsewhere is a new file; the document itself is replaced
             // only while it is still the version the session read.
             if (options.out && !base::SameFile(*options.out, options.document))
-                SaveDocumentCopy(after, *options.out);
+                SaveDocumentCopy(*after, *options.out);
             else
-                SaveDocumentText(after, options.document, read);
+                SaveDocumentText(*after, options.document, read);
             written = true;
         } catch (const std::bad_alloc&) {
             err << OutOfMemory(options.out.value_or(options.document)) << '\n';
