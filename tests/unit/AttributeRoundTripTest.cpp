@@ -163,19 +163,27 @@ private:
         const int year = static_cast<int>(Between(100, 9999)), month = static_cast<int>(Between(1, 12));
         const int day = static_cast<int>(Between(1, 28));
         char text[32];
-        if (!withTime) std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-        else
-            std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day,
-                          static_cast<int>(Between(0, 23)), static_cast<int>(Between(0, 59)),
-                          static_cast<int>(Between(0, 59)));
+        if (!withTime) {
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+            return text;
+        }
+        // Drawn one by one: the order of a call's arguments is the compiler's.
+        const int hour = static_cast<int>(Between(0, 23));
+        const int minute = static_cast<int>(Between(0, 59));
+        const int second = static_cast<int>(Between(0, 59));
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
         return text;
     }
     // An amount of up to 19 digits.
-    std::string Amount() { return host::CurrencyText(Between(INT64_MIN, INT64_MAX) / (Between(0, 1) ? 1 : 100000)); }
+    std::string Amount() {
+        const std::int64_t scaled = Between(INT64_MIN, INT64_MAX);
+        return host::CurrencyText(scaled / (Between(0, 1) ? 1 : 100000));
+    }
     // A double of 17 significant digits, of any magnitude.
     double Double17() {
         const double mantissa = static_cast<double>(Between(10000000000000000, 99999999999999999));
-        return std::ldexp(mantissa, static_cast<int>(Between(-1070, 960))) * (Between(0, 1) ? 1 : -1);
+        const double magnitude = std::ldexp(mantissa, static_cast<int>(Between(-1070, 960)));
+        return magnitude * (Between(0, 1) ? 1 : -1);
     }
 
     std::vector<Json> Values() {
