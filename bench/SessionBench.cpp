@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,18 +212,23 @@ private:
         char line[4096];
         while (std::fgets(line, sizeof line, ask)) {
             line[std::strcspn(line, "\n")] = 0;
+            // Spawned, as a shell starts a program: a fork would first copy
+            // this process's page tables, which no user waits for.
+            posix_spawn_file_actions_t actions;
+            ::posix_spawn_file_actions_init(&actions);
+            ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            const std::string scriptPath = script.string(), outPath = out.string();
+            char* const arguments[] = {const_cast<char*>("symprops"), const_cast<char*>("run"), line,
+                                       const_cast<char*>("--script"), const_cast<char*>(scriptPath.c_str()),
+                                       const_cast<char*>("--out"), const_cast<char*>(outPath.c_str()), nullptr};
             const auto start = std::chrono::steady_clock::now();
-            const pid_t child = ::fork();
-            if (child == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, 1);
-                ::execl(symprops.c_str(), "symprops", "run", line, "--script", script.c_str(), "--out", out.c_str(),
-                        static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
+            pid_t child = -1;
+            const bool spawned =
+                ::posix_spawn(&child, symprops.c_str(), &actions, nullptr, arguments, environ) == 0;
+            ::posix_spawn_file_actions_destroy(&actions);
             int status = 0;
             rusage usage{};
-            const bool ran = child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+            const bool ran = spawned && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
                              WEXITSTATUS(status) == 0;
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fprintf(answer, "%ld %.6f\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L, seconds);

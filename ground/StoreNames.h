@@ -130,9 +130,11 @@ void StoreNames::Walk(const std::vector<Ref<Attribute>>& items, Visit&& visit) {
     // Room for the session to write every attribute back twice, or once with
     // as many again moved in from the "SymbolAttr" set, without moving them.
     slots_.reserve(4 * items.size() + 64);
-    // Names for as many again, which the "SymbolAttr" set's reading enters.
+    // Names for as many again, which the "SymbolAttr" set's reading enters;
+    // the table only for the store's, since its room is twice what it holds
+    // and it grows when it must.
     named_.reserve(2 * items.size() + 64);
-    numbers_.reserve(2 * items.size() + 64);
+    numbers_.reserve(items.size() + 64);
     Calling([&] {
         for (const Ref<Attribute>& attribute : items) {
             if (!attribute) base::Raise(base::kObjectNotSet);
