@@ -173,14 +173,15 @@ void Batch(benchmark::State& state) {
 // peak in kilobytes (-1 when the run failed) and the seconds the run took.
 class PeakMeter {
 public:
-    PeakMeter(const fs::path& symprops, const fs::path& script, const fs::path& out) {
+    // plain: the yardstick's load and save as a program of its own.
+    PeakMeter(const fs::path& symprops, const fs::path& plain, const fs::path& script, const fs::path& out) {
         int ask[2], answer[2];
         if (::pipe(ask) != 0 || ::pipe(answer) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ask[1]);
             ::close(answer[0]);
-            Serve(ask[0], answer[1], symprops, script, out);
+            Serve(ask[0], answer[1], symprops, plain, script, out);
             ::_exit(0);
         }
         ::close(ask[0]);
@@ -193,45 +194,53 @@ public:
         std::fclose(answer_);
         ::waitpid(pid_, nullptr, 0);
     }
+    // seconds from start to exit; user and system, the CPU the kernel counted.
     struct Run {
         long kilobytes = -1;
-        double seconds = 0;
+        double seconds = 0, user = 0, system = 0;
     };
-    Run Measure(const fs::path& document) {
-        std::fprintf(ask_, "%s\n", document.c_str());
+    Run Measure(const fs::path& document, bool plain = false) {
+        std::fprintf(ask_, "%c%s\n", plain ? 'P' : 'S', document.c_str());
         std::fflush(ask_);
         Run run;
-        if (std::fscanf(answer_, "%ld %lf", &run.kilobytes, &run.seconds) != 2) return {};
+        if (std::fscanf(answer_, "%ld %lf %lf %lf", &run.kilobytes, &run.seconds, &run.user, &run.system) != 4) return {};
         return run;
     }
 
 private:
-    static void Serve(int askFd, int answerFd, const fs::path& symprops, const fs::path& script, const fs::path& out) {
+    static void Serve(int askFd, int answerFd, const fs::path& symprops, const fs::path& plain, const fs::path& script,
+                      const fs::path& out) {
         FILE* ask = ::fdopen(askFd, "r");
         FILE* answer = ::fdopen(answerFd, "w");
         char line[4096];
         while (std::fgets(line, sizeof line, ask)) {
             line[std::strcspn(line, "\n")] = 0;
+            const bool plainRun = line[0] == 'P';
+            char* const document = line + 1;
             // Spawned, as a shell starts a program: a fork would first copy
             // this process's page tables, which no user waits for.
             posix_spawn_file_actions_t actions;
             ::posix_spawn_file_actions_init(&actions);
             ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            const std::string scriptPath = script.string(), outPath = out.string();
-            char* const arguments[] = {const_cast<char*>("symprops"), const_cast<char*>("run"), line,
+            const std::string scriptPath = script.string(), outPath = out.string(), plainOut = outPath + ".plain";
+            char* const arguments[] = {const_cast<char*>("symprops"), const_cast<char*>("run"), document,
                                        const_cast<char*>("--script"), const_cast<char*>(scriptPath.c_str()),
                                        const_cast<char*>("--out"), const_cast<char*>(outPath.c_str()), nullptr};
+            char* const plainArguments[] = {const_cast<char*>("plain"), document, const_cast<char*>(plainOut.c_str()),
+                                            nullptr};
             const auto start = std::chrono::steady_clock::now();
             pid_t child = -1;
-            const bool spawned =
-                ::posix_spawn(&child, symprops.c_str(), &actions, nullptr, arguments, environ) == 0;
+            const bool spawned = ::posix_spawn(&child, (plainRun ? plain : symprops).c_str(), &actions, nullptr,
+                                               plainRun ? plainArguments : arguments, environ) == 0;
             ::posix_spawn_file_actions_destroy(&actions);
             int status = 0;
             rusage usage{};
             const bool ran = spawned && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
                              WEXITSTATUS(status) == 0;
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::fprintf(answer, "%ld %.6f\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L, seconds);
+            const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+            std::fprintf(answer, "%ld %.6f %.6f %.6f\n", ran ? static_cast<long>(usage.ru_maxrss) : -1L, seconds,
+                         cpu(usage.ru_utime), cpu(usage.ru_stime));
             std::fflush(answer);
         }
     }
@@ -332,9 +341,17 @@ struct ProcessRuns {
     double seconds = 0;
     double plainSeconds = 0;
     long kilobytes = -1;
+    // Medians of symprops' user and system CPU, and of the plain load and
+    // save run as a process of its own (bench/PlainProcess.cpp) with its CPU.
+    double user = 0, system = 0;
+    double plainProcess = 0, plainUser = 0, plainSystem = 0;
 };
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 ProcessRuns MeasureProcesses(PeakMeter& peaks, const fs::path& document, int runs) {
-    std::vector<double> times, plain;
+    std::vector<double> times, plain, user, system, plainProcess, plainUser, plainSystem;
     ProcessRuns result;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -347,14 +364,23 @@ ProcessRuns MeasureProcesses(PeakMeter& peaks, const fs::path& document, int run
         }
         plain.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const PeakMeter::Run run = peaks.Measure(document);
-        if (run.kilobytes < 0) return {};
+        const PeakMeter::Run plainRun = peaks.Measure(document, true);
+        if (run.kilobytes < 0 || plainRun.kilobytes < 0) return {};
         times.push_back(run.seconds);
+        user.push_back(run.user);
+        system.push_back(run.system);
+        plainProcess.push_back(plainRun.seconds);
+        plainUser.push_back(plainRun.user);
+        plainSystem.push_back(plainRun.system);
         result.kilobytes = std::max(result.kilobytes, run.kilobytes);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(plain.begin(), plain.end());
-    result.seconds = times[times.size() / 2];
-    result.plainSeconds = plain[plain.size() / 2];
+    result.seconds = Median(times);
+    result.plainSeconds = Median(plain);
+    result.user = Median(user);
+    result.system = Median(system);
+    result.plainProcess = Median(plainProcess);
+    result.plainUser = Median(plainUser);
+    result.plainSystem = Median(plainSystem);
     return result;
 }
 
@@ -391,7 +417,8 @@ int main(int argc, char** argv) {
     }
     work = fs::temp_directory_path() / ("symprops-bench-" + std::to_string(::getpid()));
     const fs::path symprops = fs::read_symlink("/proc/self/exe").parent_path() / "symprops";
-    PeakMeter peaks(symprops, work / "bench.script", work / "peak.out.sym");
+    PeakMeter peaks(symprops, symprops.parent_path() / "bench_PlainProcess", work / "bench.script",
+                    work / "peak.out.sym");
     fs::create_directories(work / "library");
     std::ofstream(work / "bench.script") << kScript;
     std::cerr << "generating " << kBatchDocuments << " small documents in " << work << '\n';
@@ -444,17 +471,36 @@ int main(int argc, char** argv) {
                     "its plain", "process/plain");
         std::printf("-------|--------------|------------|------------|--------------|----------|-----------------|-----------"
                     "|------------|------------|--------------\n");
+        std::map<std::string, ProcessRuns> processes;
         for (const auto& size : sizes) {
             const auto& session = collector.Get(std::string("Session/") + size.name);
             const auto& plain = collector.Get(std::string("PlainLoadSave/") + size.name);
             const double own = session.counters.at("own").value;
             const double calls = session.counters.at("calls").value, least = session.counters.at("least").value;
             const double plainSeconds = plain.GetAdjustedRealTime() / 1e3;
-            const ProcessRuns process = MeasureProcesses(peaks, DocumentOf(size).path, size.attributes > 50000 ? 5 : 11);
+            const ProcessRuns& process = processes[size.name] =
+                MeasureProcesses(peaks, DocumentOf(size).path, size.attributes > 50000 ? 5 : 11);
             std::printf("%-6s | %12s | %10.0f | %10.0f | %12.2f | %8.1f | %15s | %9.2f | %10s | %10s | %13.2f\n", size.name,
                         Milliseconds(own).c_str(), calls, least, calls / least, process.kilobytes / 1024.0,
                         Milliseconds(plainSeconds).c_str(), own / plainSeconds, Milliseconds(process.seconds).c_str(),
                         Milliseconds(process.plainSeconds).c_str(), process.seconds / process.plainSeconds);
+        }
+        // Where a whole process's time goes beside the yardstick's, which
+        // runs in this process on memory it has used before: the CPU the
+        // kernel counted for each, and the plain load and save as a whole
+        // process too.
+        std::printf("\nwhole processes, medians: user and system CPU, and the plain load and save as a process of its own\n");
+        std::printf("%-6s | %10s | %10s | %10s | %10s | %10s | %10s | %10s | %21s\n", "size", "process", "user",
+                    "system", "its plain", "plain proc", "user", "system", "process/plain process");
+        std::printf("-------|------------|------------|------------|------------|------------|------------|------------|"
+                    "----------------------\n");
+        for (const auto& size : sizes) {
+            const ProcessRuns& p = processes.at(size.name);
+            std::printf("%-6s | %10s | %10s | %10s | %10s | %10s | %10s | %10s | %21.2f\n", size.name,
+                        Milliseconds(p.seconds).c_str(), Milliseconds(p.user).c_str(), Milliseconds(p.system).c_str(),
+                        Milliseconds(p.plainSeconds).c_str(), Milliseconds(p.plainProcess).c_str(),
+                        Milliseconds(p.plainUser).c_str(), Milliseconds(p.plainSystem).c_str(),
+                        p.seconds / p.plainProcess);
         }
         // Linear when the time per attribute stays flat and a straight line fits.
         std::printf("\ncommand's own time per 1000 custom attributes (other items in proportion):");
