@@ -26,13 +26,8 @@ constexpr std::int32_t kCannotOpenClipboard = 521;
 }  // namespace
 
 bool CustomActionsPage::RowClipboardKeyDown(int keyCode, int shift) {
-    switch (RowClipboardKeyOf(keyCode, shift)) {
-        case RowClipboardKey::CopyCurrent: CopyRows(false); return true;
-        case RowClipboardKey::CopyAll: CopyRows(true); return true;
-        case RowClipboardKey::Paste: PasteRows(); return true;
-        case RowClipboardKey::None: break;
-    }
-    return false;
+    return command::RowClipboardKeyDown(
+        keyCode, shift, [&](bool all) { CopyRows(all); }, [&] { PasteRows(); });
 }
 
 // Rows with neither text (the entry row) are not copied.

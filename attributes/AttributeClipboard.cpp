@@ -176,13 +176,8 @@ std::optional<std::vector<PrivateRow>> PrivateRows(const std::string& data) {
 }  // namespace
 
 bool AttributePage::RowClipboardKeyDown(int keyCode, int shift) {
-    switch (RowClipboardKeyOf(keyCode, shift)) {
-        case RowClipboardKey::CopyCurrent: CopyRows(false); return true;
-        case RowClipboardKey::CopyAll: CopyRows(true); return true;
-        case RowClipboardKey::Paste: PasteRows(); return true;
-        case RowClipboardKey::None: break;
-    }
-    return false;
+    return command::RowClipboardKeyDown(
+        keyCode, shift, [&](bool all) { CopyRows(all); }, [&] { PasteRows(); });
 }
 
 void AttributePage::CopyRows(bool all) {

@@ -659,16 +659,27 @@ std::vector<COLORREF> ClientPixels(Win32View& view, HWND hwnd) {
     return Pixels(hwnd, client);
 }
 
+// The parameters grid's editable combo as a person clicking the first
+// row's parameter cell has it: shown, with the focus in its field.
+struct OpenedCombo {
+    forms::Grid& grid;
+    forms::ComboBox& combo;
+    ComboList box;
+};
+OpenedCombo OpenParameterCombo(command::DefineSymBehavior& dialog, Win32View& view) {
+    Front(view);
+    ShowTab(dialog, view, 3);
+    auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
+    auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
+    forms::UserClickCell(grid, 1, 4);
+    FocusOn(view, combo);
+    return {grid, combo, ComboList{{view.ControlWindow(combo)}}};
+}
+
 // What a person typing in the editable combo sees: the letters in order.
 TEST(RealInput, TypingInTheEditableComboKeepsTheCaret) {
     RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
-        Front(view);
-        ShowTab(dialog, view, 3);
-        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
-        auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
-        forms::UserClickCell(grid, 1, 4);
-        FocusOn(view, combo);
-        ComboList box{{view.ControlWindow(combo)}};
+        auto [grid, combo, box] = OpenParameterCombo(dialog, view);
         SendMessageW(box.EditHandle(), EM_SETSEL, 0, -1);
         TypeLetters(view, "Span");
         EXPECT_EQ(Narrow(platform::win32::view::Window{box.EditHandle()}.Text()), "Span") << Group();
@@ -705,13 +716,7 @@ TEST(RealInput, TypingInTheEditableComboKeepsTheCaret) {
 // start from that entry.
 TEST(RealInput, TheEditableCombosChoiceFollowsItsText) {
     RunDialog([&](command::DefineSymBehavior& dialog, Win32View& view) {
-        Front(view);
-        ShowTab(dialog, view, 3);
-        auto& grid = Named<forms::Grid>(dialog, "mfgSymParameters");
-        auto& combo = Named<forms::ComboBox>(dialog, "cboSymParameter");
-        forms::UserClickCell(grid, 1, 4);
-        FocusOn(view, combo);
-        ComboList box{{view.ControlWindow(combo)}};
+        auto [grid, combo, box] = OpenParameterCombo(dialog, view);
         HWND edit = box.EditHandle();
         const auto shows = [&](const std::string& text, int index) {
             EXPECT_EQ(Narrow(platform::win32::view::Window{edit}.Text()), text) << Group();
