@@ -613,6 +613,7 @@ Grid::Grid(Form& form, std::string name, int rows, int cols, Control* container)
 void Grid::SetRows(int rows) {
     if (rows < 0) throw Failure(kInvalidPropertyValue, base::kOwnSource, "Invalid property value");
     rows_ = rows;
+    columnTexts_.reset();
     cells_.resize(At(rows, 0));
     colors_.resize(At(rows, 0), kDefaultBackColor);
     row_ = std::min(row_, std::max(0, rows - 1));
@@ -643,14 +644,34 @@ const std::string& Grid::TextMatrix(int row, int col) const {
 
 void Grid::SetTextMatrix(int row, int col, const std::string& text) {
     CheckCell(row, col);
+    CellChanging(row, col, text);
     cells_[At(row, col)] = text;
     Notify(Prop::Cells);
 }
 
 void Grid::SetTextMatrix(int row, int col, std::string&& text) {
     CheckCell(row, col);
+    CellChanging(row, col, text);
     cells_[At(row, col)] = std::move(text);
     Notify(Prop::Cells);
+}
+
+void Grid::CellChanging(int row, int col, const std::string& text) {
+    if (!columnTexts_ || columnTexts_->col != col) return;
+    const std::string& old = cells_[At(row, col)];
+    if (old == text) return;
+    const auto held = columnTexts_->counts.find(old);
+    if (--held->second == 0) columnTexts_->counts.erase(held);
+    ++columnTexts_->counts[text];
+}
+
+bool Grid::ColumnHolds(int col, const std::string& text) const {
+    if (col < 0 || col >= cols_) base::Raise(base::kSubscriptOutOfRange);
+    if (!columnTexts_ || columnTexts_->col != col) {
+        columnTexts_.emplace(ColumnTexts{col, {}});
+        for (int r = 0; r < rows_; ++r) ++columnTexts_->counts[cells_[At(r, col)]];
+    }
+    return columnTexts_->counts.count(text) != 0;
 }
 
 std::uint32_t Grid::CellBackColorAt(int row, int col) const {
@@ -724,6 +745,7 @@ void Grid::AddItem(const std::string& tabbedTexts, int position) {
         colors_.insert(colors_.begin() + first, cols, kDefaultBackColor);
     }
     ++rows_;
+    columnTexts_.reset();
     Notify(Prop::Rows);
 }
 
@@ -734,6 +756,7 @@ void Grid::RemoveItem(int row) {
     cells_.erase(cells_.begin() + first, cells_.begin() + last);
     colors_.erase(colors_.begin() + first, colors_.begin() + last);
     --rows_;
+    columnTexts_.reset();
     if (row_ >= Rows()) row_ = Rows() - 1;
     if (rowSel_ >= Rows()) rowSel_ = Rows() - 1;
     Notify(Prop::Rows);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace forms {
@@ -471,6 +472,8 @@ public:
     const std::string& TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const std::string& text);
     void SetTextMatrix(int row, int col, std::string&& text);
+    // Whether some row of the column, a fixed one too, holds that text.
+    bool ColumnHolds(int col, const std::string& text) const;
     // kDefaultBackColor where the cell keeps the grid's background.
     std::uint32_t CellBackColorAt(int row, int col) const;
     // Colours the current cell (Row, Col), as the classic grid does.
@@ -501,6 +504,15 @@ private:
     std::vector<std::string> cells_;
     std::vector<std::uint32_t> colors_;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
+    // The texts of the column last asked about, each with how many of its
+    // rows hold it: a question a row asks on each edit need not read every
+    // row. Followed by each cell set; made again after rows come or go.
+    struct ColumnTexts {
+        int col;
+        std::unordered_map<std::string, int> counts;
+    };
+    mutable std::optional<ColumnTexts> columnTexts_;
+    void CellChanging(int row, int col, const std::string& text);
 };
 
 // A control with no visible part and no font: the command control, the

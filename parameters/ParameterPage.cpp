@@ -547,8 +547,7 @@ void ParameterPage::AssignParameterName() {
     forms::Grid& grid = mfgSymParameters;
     const std::string& name = cboSymParameter.Text();
     // A name is held by one row at the most; the row holding it keeps it.
-    for (int r = 0; r < grid.Rows(); ++r)
-        if (grid.TextMatrix(r, kParameterCol) == name) return;
+    if (grid.ColumnHolds(kParameterCol, name)) return;
     if (selectedParamRow <= 0) return;
     // A locked row never receives a name, whichever of its cells is current.
     if (grid.CellBackColor() == kLockedRowColor) return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,33 @@ TEST(Forms, GridCellsColoursAndSelection) {
     EXPECT_EQ(grid.TextMatrix(1, 1), "Dim1");
     EXPECT_THROW(grid.RemoveItem(1), base::Failure);  // the last data row stays
     EXPECT_THROW(grid.TextMatrix(5, 0), base::Failure);
+}
+
+// The column's texts are followed through every change of cells and rows:
+// the answer is always what reading every row would give.
+TEST(Forms, GridColumnHoldsWhatItsRowsHold) {
+    Form form("f");
+    Grid grid(form, "mfg", 2, 3);
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> texts{"", "P1", "P2", "Width"};
+    for (int step = 0; step < 2000; ++step) {
+        const int col = pick(3);
+        switch (pick(6)) {
+            case 0: grid.SetTextMatrix(pick(grid.Rows()), col, texts[static_cast<std::size_t>(pick(4))]); break;
+            case 1: grid.SetTextMatrix(pick(grid.Rows()), col, std::string(texts[static_cast<std::size_t>(pick(4))])); break;
+            case 2: grid.SetTextMatrix(pick(grid.Rows()), col, grid.TextMatrix(pick(grid.Rows()), col)); break;
+            case 3: grid.AddItem("x\tP1\tP2", pick(grid.Rows() + 1)); break;
+            case 4: if (grid.Rows() > 2) grid.RemoveItem(1 + pick(grid.Rows() - 1)); break;
+            default: if (pick(20) == 0) grid.SetRows(2 + pick(6)); break;
+        }
+        for (const std::string& text : texts) {
+            bool held = false;
+            for (int r = 0; r < grid.Rows(); ++r) held = held || grid.TextMatrix(r, col) == text;
+            ASSERT_EQ(grid.ColumnHolds(col, text), held) << "step " << step << ", column " << col << ", '" << text << "'";
+        }
+    }
+    EXPECT_THROW(grid.ColumnHolds(3, ""), base::Failure);
 }
 
 TEST(Forms, ControlsWithoutAFontRefuseOne) {

@@ -150,7 +150,9 @@ TEST(ParametersTab, AnEditOfEveryRowCostsCallsInProportionToTheRows) {
             calls[size - 1] = session.counter.Count() - before;
             const Parameters stored = session.Stored();
             ASSERT_EQ(stored.size(), e.name(1).empty() ? 0u : static_cast<std::size_t>(n)) << e.edit;
-            if (!stored.empty()) EXPECT_EQ(stored.front().first, e.name(e.bound ? n : 1)) << e.edit;
+            if (!stored.empty()) {
+                EXPECT_EQ(stored.front().first, e.name(e.bound ? n : 1)) << e.edit;
+            }
             EXPECT_EQ(session.NewReports(), 0) << e.edit << session.LogText();
         }
         EXPECT_LT(calls[1], 2.2 * calls[0]) << e.edit << ": " << calls[0] << " then " << calls[1];
