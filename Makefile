@@ -10,6 +10,13 @@ PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchm
 # A virtual display big enough for the dialog, with a small window manager.
 WINE_DISPLAY := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24" sh cmake/with-window-manager.sh)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Under Wine nearly every call a window makes is a round trip to the
+# wineserver over a pipe. Where waking a process on another CPU is slow (a
+# virtual machine whose idle CPUs halt: 60 to 90 us a round trip, against 7
+# on one CPU) that is most of each Windows test, and they run one after
+# another anyway: they run, with their server and display, on one CPU.
+WINE_CPU := $(shell python3 -c 'import os; print(max(os.sched_getaffinity(0)))' 2>/dev/null)
+WINE_PIN := $(if $(WINE_CPU),taskset -c $(WINE_CPU))
 NATIVE := build/native
 
 ASAN := build/native-asan
@@ -44,7 +51,7 @@ build: deps $(NATIVE)/build.ninja
 # display, or a short demonstration with screenshots where there is none.
 # The native headless runner is build/native/bin/symprops (see docs/running.md).
 run: mingw
-	@sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
+	@$(WINE_PIN) sh cmake/run-dialog.sh build/mingw examples/Door.sym examples/Door.demo.script
 
 # Every test: the native ones under the address and undefined-behaviour
 # sanitizers, with the fault sweep and the fuzz targets over their corpora,
@@ -53,7 +60,7 @@ run: mingw
 # the same tests without the sanitizers, and is left to `make bench`.
 test: mingw asan-build
 	ctest --preset native-asan -j $(JOBS)
-	$(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
+	$(WINE_PIN) $(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
 
 # The whole fault sweep: every host call of every scripted case failing,
 # and every pair of the reads and write-backs (`make test` runs a seeded

@@ -12,6 +12,13 @@ message hooks behind those lines slow the dialog a little, so the whole
 start and end is also timed in runs without them. Needs
 a display with a window manager: without one, Wine waits 2 s for the
 dialog's window to be withdrawn.
+
+Nearly every call a window makes under Wine is a request to the wineserver
+over a pipe, so a session costs thousands of round trips between two
+processes. Where waking a process on another CPU is slow (a virtual machine
+whose idle CPUs halt), that is most of a session: the table is made twice,
+as the machine places the processes and with Wine's server and every
+process on one CPU, beside the time of one such round trip either way.
 """
 import argparse
 import os
@@ -55,25 +62,46 @@ def window_manager():
     return "window id" in done.stdout if done.returncode == 0 else None
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("prefix")
-    parser.add_argument("symhost")
-    options = parser.parse_args()
-    prefix = os.path.abspath(options.prefix)
-    subprocess.run(["sh", os.path.join(HERE, "..", "cmake", "run-under-wine.sh"), prefix], check=True)
+def round_trip(cpus):
+    """Microseconds of one pipe round trip between two processes on those CPUs."""
+    if not hasattr(os, "sched_setaffinity"):
+        return None
+    a_read, a_write = os.pipe()
+    b_read, b_write = os.pipe()
+    count = 5000
+    child = os.fork()
+    if child == 0:
+        os.sched_setaffinity(0, {cpus[-1]})
+        for _ in range(count + 1):
+            os.write(b_write, os.read(a_read, 1))
+        os._exit(0)
+    saved = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpus[0]})
+    os.write(a_write, b"x")
+    os.read(b_read, 1)  # the child is up
+    start = time.perf_counter()
+    for _ in range(count):
+        os.write(a_write, b"x")
+        os.read(b_read, 1)
+    elapsed = time.perf_counter() - start
+    os.sched_setaffinity(0, saved)
+    os.waitpid(child, 0)
+    for fd in (a_read, a_write, b_read, b_write):
+        os.close(fd)
+    return elapsed / count * 1e6
+
+
+def measure(options, prefix, session_args, cpu):
+    """The runs of one table; with `cpu`, the server and every process on it."""
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", SYMHOST_TIMES="1")
+    saved = os.sched_getaffinity(0) if cpu is not None else None
+    if cpu is not None:
+        os.sched_setaffinity(0, {cpu})  # inherited by the server and each wine process
     subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
-    work = tempfile.mkdtemp(prefix="symhost-start-")
-    script = os.path.join(work, "close.script")
-    with open(script, "w") as f:
-        f.write("close\n")
-    session = ["wine", os.path.abspath(options.symhost), "run", DOCUMENT, "--script", script,
-               "--out", os.path.join(work, "out.sym"), "--log", os.path.join(work, "session.log")]
+    session = ["wine", os.path.abspath(options.symhost)] + session_args
+    plain, ours, quiet = [], [], []
     try:
-        plain, ours, quiet = [], [], []
         # The message hooks behind the stage lines cost a little themselves:
         # the whole session is timed without them too.
         unhooked = {k: v for k, v in env.items() if k != "SYMHOST_TIMES"}
@@ -84,9 +112,18 @@ def main():
             quiet.append(run(session, unhooked)["exited"])
             ours.append(run(session, env))
     finally:
+        # The next table starts its own server, where it places it.
         subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
-    print("symhost.exe under Wine, medians of %d runs (seconds from the launch of wine)" % options.runs)
+        subprocess.run(["wineserver", "-w"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        if saved is not None:
+            os.sched_setaffinity(0, saved)
+    return plain, ours, quiet
+
+
+def report(title, runs, plain, ours, quiet):
+    print("symhost.exe under Wine, %s, medians of %d runs (seconds from the launch of wine)" % (title, runs))
     print("  %-22s %8s" % ("wine cmd /c exit", "%.3f" % statistics.median(plain)))
     previous = 0.0
     order = sorted(ours[0], key=lambda s: ours[0][s])
@@ -96,9 +133,34 @@ def main():
         previous = at
     total = statistics.median(quiet)
     paint = statistics.median(r.get("first-paint", float("nan")) for r in ours)
+    print("  start and end %.3f s without the stage lines (target 1 s), first paint %.3f s (target 1 s)" % (total, paint))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("prefix")
+    parser.add_argument("symhost")
+    options = parser.parse_args()
+    prefix = os.path.abspath(options.prefix)
+    subprocess.run(["sh", os.path.join(HERE, "..", "cmake", "run-under-wine.sh"), prefix], check=True)
+    work = tempfile.mkdtemp(prefix="symhost-start-")
+    script = os.path.join(work, "close.script")
+    with open(script, "w") as f:
+        f.write("close\n")
+    session_args = ["run", DOCUMENT, "--script", script,
+                    "--out", os.path.join(work, "out.sym"), "--log", os.path.join(work, "session.log")]
+    cpus = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    tables = [("as the machine places its processes", None)]
+    if len(cpus) > 1:
+        tables.append(("every process on CPU %d" % cpus[-1], cpus[-1]))
+    for title, cpu in tables:
+        report(title, options.runs, *measure(options, prefix, session_args, cpu))
     if window_manager() is False:
         print("  (no window manager on this display: Wine waits 2 s for the dialog's window to be withdrawn)")
-    print("  start and end %.3f s without the stage lines (target 1 s), first paint %.3f s (target 1 s)" % (total, paint))
+    if len(cpus) > 1:
+        print("  a pipe round trip between two processes: %.1f us on two CPUs, %.1f us on one"
+              % (round_trip([cpus[0], cpus[-1]]), round_trip([cpus[-1]])))
 
 
 if __name__ == "__main__":
