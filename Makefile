@@ -15,8 +15,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # virtual machine whose idle CPUs halt: 60 to 90 us a round trip, against 7
 # on one CPU) that is most of each Windows test, and they run one after
 # another anyway: they run, with their server and display, on one CPU.
+# The native tests run meanwhile on the other CPUs (on a machine of one, on
+# the same).
 WINE_CPU := $(shell python3 -c 'import os; print(max(os.sched_getaffinity(0)))' 2>/dev/null)
 WINE_PIN := $(if $(WINE_CPU),taskset -c $(WINE_CPU))
+OTHER_CPUS := $(shell python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:-1] or c)))' 2>/dev/null)
+OTHER_PIN := $(if $(OTHER_CPUS),taskset -c $(OTHER_CPUS))
+WINE_TEST_LOG := build/mingw/windows-tests.log
 NATIVE := build/native
 
 ASAN := build/native-asan
@@ -58,9 +63,16 @@ run: mingw
 # then the Windows ones under Wine (in a virtual display when there is
 # none). Two builds, not three: the plain native tree (`make build`) runs
 # the same tests without the sanitizers, and is left to `make bench`.
+# The Windows tests' output follows the native tests' (it is written to
+# $(WINE_TEST_LOG) while they run); either failing fails the target.
 test: mingw asan-build
-	ctest --preset native-asan -j $(JOBS)
-	$(WINE_PIN) $(WINE_DISPLAY) ctest --preset mingw -j $(JOBS)
+	@echo "Windows tests under Wine: running beside the native tests, their output follows them"
+	@$(WINE_PIN) $(WINE_DISPLAY) ctest --preset mingw -j $(JOBS) >$(WINE_TEST_LOG) 2>&1 </dev/null & wine=$$!; \
+	native=0; $(OTHER_PIN) ctest --preset native-asan -j $(JOBS) || native=$$?; \
+	echo "Waiting for the Windows tests under Wine (tail -f $(WINE_TEST_LOG) shows them)"; \
+	windows=0; wait $$wine || windows=$$?; \
+	echo; echo "Windows tests under Wine ($(WINE_TEST_LOG)):"; grep -v '^X connection to' $(WINE_TEST_LOG); \
+	[ $$native = 0 ] && [ $$windows = 0 ] || { echo "make test: native tests status $$native, Windows tests status $$windows"; exit 1; }
 
 # The whole fault sweep: every host call of every scripted case failing,
 # and every pair of the reads and write-backs (`make test` runs a seeded
