@@ -60,8 +60,8 @@ run: mingw
 
 # Every test: the native ones under the address and undefined-behaviour
 # sanitizers, with the fault sweep and the fuzz targets over their corpora,
-# then the Windows ones under Wine (in a virtual display when there is
-# none). Two builds, not three: the plain native tree (`make build`) runs
+# and beside them the Windows ones under Wine (in a virtual display when
+# there is none). Two builds, not three: the plain native tree (`make build`) runs
 # the same tests without the sanitizers, and is left to `make bench`.
 # The Windows tests' output follows the native tests' (it is written to
 # $(WINE_TEST_LOG) while they run); either failing fails the target.
