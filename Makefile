@@ -17,10 +17,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # another anyway: they run, with their server and display, on one CPU.
 # The native tests run meanwhile on the other CPUs (on a machine of one, on
 # the same).
-WINE_CPU := $(shell python3 -c 'import os; print(max(os.sched_getaffinity(0)))' 2>/dev/null)
+CPUS := $(shell python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))' 2>/dev/null)
+WINE_CPU := $(lastword $(CPUS))
+OTHER_CPUS := $(or $(filter-out $(WINE_CPU),$(CPUS)),$(WINE_CPU))
 WINE_PIN := $(if $(WINE_CPU),taskset -c $(WINE_CPU))
-OTHER_CPUS := $(shell python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:-1] or c)))' 2>/dev/null)
-OTHER_PIN := $(if $(OTHER_CPUS),taskset -c $(OTHER_CPUS))
+comma := ,
+empty :=
+space := $(empty) $(empty)
+OTHER_PIN := $(if $(WINE_CPU),taskset -c $(subst $(space),$(comma),$(OTHER_CPUS)))
 WINE_TEST_LOG := build/mingw/windows-tests.log
 NATIVE := build/native
 

@@ -64,8 +64,6 @@ def window_manager():
 
 def round_trip(cpus):
     """Microseconds of one pipe round trip between two processes on those CPUs."""
-    if not hasattr(os, "sched_setaffinity"):
-        return None
     a_read, a_write = os.pipe()
     b_read, b_write = os.pipe()
     count = 5000
