@@ -52,8 +52,13 @@ void* operator new(std::size_t n) {
         if (mode == Fail::Once) continue;  // the handler made room
     }
 }
+// The compiler cannot see that the operator new above takes its memory from
+// malloc, and takes free here for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -48,7 +48,7 @@ nlohmann::json FoldKeys(const nlohmann::json& registry) {
 // The folder the case ran in as WORK, in its native and its Wine spelling;
 // lines end in LF whatever the runner wrote.
 std::string WithWorkFolder(std::string text, const fs::path& work) {
-    for (const std::string folder : {"Z:" + work.string(), work.string()})
+    for (const std::string& folder : {"Z:" + work.string(), work.string()})
         for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "WORK");
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     return text;

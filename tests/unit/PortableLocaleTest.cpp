@@ -258,14 +258,18 @@ TEST(PortableLocalePropertyTest, WhatIsShownReadsBack) {
             }
             ASSERT_TRUE(locale.IsNumeric(shown)) << shown;
             const double back = locale.TextToDouble(shown);
-            if (doubleExact[i]) ASSERT_EQ(back, doubles[i]) << shown;
+            if (doubleExact[i]) {
+                ASSERT_EQ(back, doubles[i]) << shown;
+            }
             ASSERT_EQ(locale.DoubleToText(back), shown) << doubles[i];
 
             const float single = static_cast<float>(doubles[i]);
             if (!std::isfinite(single)) continue;
             const std::string singleShown = locale.SingleToText(single);
             const float singleBack = static_cast<float>(locale.TextToDouble(singleShown));
-            if (singleExact[i]) ASSERT_EQ(singleBack, single) << singleShown;
+            if (singleExact[i]) {
+                ASSERT_EQ(singleBack, single) << singleShown;
+            }
             ASSERT_EQ(locale.SingleToText(singleBack), singleShown) << single;
         }
         for (const std::int64_t value : currencies) {
@@ -276,7 +280,9 @@ TEST(PortableLocalePropertyTest, WhatIsShownReadsBack) {
             const std::string shown = locale.DateToText(date.value);
             ASSERT_TRUE(locale.IsDate(shown)) << shown;
             const double back = locale.TextToDate(shown);
-            if (date.wholeSeconds) ASSERT_EQ(back, date.value) << shown;
+            if (date.wholeSeconds) {
+                ASSERT_EQ(back, date.value) << shown;
+            }
             ASSERT_EQ(locale.DateToText(back), shown) << date.value;
         }
     }
