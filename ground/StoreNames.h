@@ -6,12 +6,12 @@
 #pragma once
 
 #include "base/Failure.h"
+#include "base/NameMap.h"
 #include "ground/HostInterface.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <tsl/robin_map.h>
 #include <vector>
 
 namespace command {
@@ -107,10 +107,7 @@ private:
     std::uint64_t reading_ = 1;
     std::vector<Slot> slots_;
     std::vector<Named> named_;
-    // Each name's place in named_; its probes stay in one array, its hashes kept.
-    tsl::robin_map<std::string, std::size_t, std::hash<std::string>, std::equal_to<std::string>,
-                   std::allocator<std::pair<std::string, std::size_t>>, true>
-        numbers_;
+    base::NameMap<std::size_t> numbers_;  // each name's place in named_
     std::size_t next_ = 0;  // the slot after the last one entered
     int live_ = 0;
 };

@@ -139,7 +139,7 @@ public:
         auto& list = List();
         std::size_t& gone = Gone();
         auto [names, made] = impl_.definitionSetNames.try_emplace(name_);
-        NameMap<int>& counts = names->second;
+        base::NameMap<int>& counts = names->second;
         if (made) {
             counts.reserve(list.size() - gone);
             for (std::size_t at = gone; at < list.size(); ++at) ++counts[list[at].name];

@@ -3,21 +3,16 @@
 // StandIn owns for the whole session.
 #pragma once
 
+#include "base/NameMap.h"
 #include "host/StandIn.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <tsl/robin_map.h>
 #include <vector>
 
 namespace host {
-
-// A name to what is kept of it, its probes in one array and its hashes kept.
-template <class T>
-using NameMap = tsl::robin_map<std::string, T, std::hash<std::string>, std::equal_to<std::string>,
-                               std::allocator<std::pair<std::string, T>>, true>;
 
 // Where each key stands first in a list, made from the list on first use.
 // The lists it is made for (dimensions, variables) do not change during a
@@ -38,7 +33,7 @@ public:
 
 private:
     bool made_ = false;
-    NameMap<std::size_t> first_;
+    base::NameMap<std::size_t> first_;
 };
 
 struct StandIn::Impl {
@@ -96,7 +91,7 @@ struct StandIn::Impl {
 
     // How many attributes of each name each definition attribute set holds,
     // made on its first removal: the only member that changes a set.
-    std::map<std::string, NameMap<int>> definitionSetNames;
+    std::map<std::string, base::NameMap<int>> definitionSetNames;
 
     SymbolDefinitionData& Definition();
 
@@ -119,7 +114,7 @@ private:
         int count = 0;
         std::size_t first = 0;
     };
-    NameMap<Named> attributeNames_;
+    base::NameMap<Named> attributeNames_;
     std::size_t namedUpTo_ = 0;
     void RemoveAttribute(std::size_t place, Named& named);
     // The places by position, made again when the version moved on.
